@@ -1,0 +1,1 @@
+void hy_empty_game() {}

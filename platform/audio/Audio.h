@@ -1,0 +1,63 @@
+#pragma once
+// Audio state that scripts see: clips, sources, the listener. A back end plays what the
+// state says; without one (headless, tests) the state records what would have played.
+
+#include "platform/core/Registry.h"
+
+#include <string>
+
+namespace hy {
+
+// A clip by name; an empty name is no clip.
+struct AudioClip {
+    std::string name;
+    explicit operator bool() const { return !name.empty(); }
+    bool operator==(const AudioClip&) const = default;
+};
+
+class AudioSource : public Component {
+    HY_TYPE(AudioSource)
+public:
+    AudioClip clip;
+    float volume = 1;  // 0 to 1
+    float pitch = 1;   // playback rate, 1 = as recorded
+    bool loop = false;
+    bool playOnStart = false;
+
+    // Plays the clip from its start.
+    void play();
+    void stop();
+    void pause() { paused_ = true; }
+    bool playing() const { return playing_; }
+    // Plays `c` once over whatever plays, at `volumeScale` times the source's volume.
+    void playOneShot(const AudioClip& c, float volumeScale = 1);
+
+    int playCount() const { return playCount_; }
+    int oneShotCount() const { return oneShotCount_; }
+    const AudioClip& lastOneShot() const { return lastOneShot_; }
+    float lastOneShotVolume() const { return lastOneShotVolume_; }
+
+protected:
+    void onLiveChanged(bool live) override;
+
+private:
+    bool playing_ = false;
+    bool paused_ = false;
+    bool startedOnce_ = false;
+    int playCount_ = 0;
+    int oneShotCount_ = 0;
+    AudioClip lastOneShot_;
+    float lastOneShotVolume_ = 0;
+};
+
+// The global listener volume, 0 to 1.
+float listenerVolume();
+void setListenerVolume(float v);
+
+template <> struct ValueTraits<AudioClip> {
+    static std::string kind() { return "a clip name"; }
+    static std::string read(const Json& j, AudioClip& v, const ResolveContext&);
+    static Json write(const AudioClip& v) { return v.name.empty() ? Json(nullptr) : Json(v.name); }
+};
+
+} // namespace hy

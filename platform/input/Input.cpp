@@ -1,0 +1,88 @@
+#include "platform/input/Input.h"
+
+#include "platform/core/Scene.h"
+
+namespace hy {
+
+namespace {
+const char* const kNames[] = {
+    "None", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T",
+    "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "Space", "Enter", "Escape",
+    "Tab", "Backspace", "Up", "Down", "Left", "Right", "LeftShift", "RightShift", "LeftCtrl", "RightCtrl",
+    "LeftAlt", "RightAlt", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "Keypad0",
+    "Keypad1", "Keypad2", "Keypad3", "Keypad4", "Keypad5", "Keypad6", "Keypad7", "Keypad8", "Keypad9",
+    "KeypadPlus", "KeypadMinus", "KeypadEnter", "Insert", "Delete", "Home", "End", "PageUp", "PageDown", "Comma",
+    "Period", "Slash", "Semicolon", "Quote", "LeftBracket", "RightBracket", "Backslash", "Minus", "Equals",
+    "Backquote"};
+static_assert(sizeof(kNames) / sizeof(kNames[0]) == size_t(Key::Count));
+} // namespace
+
+const char* keyName(Key k) {
+    size_t i = size_t(k);
+    return i < size_t(Key::Count) ? kNames[i] : "None";
+}
+
+std::optional<Key> keyFromName(std::string_view name) {
+    for (size_t i = 0; i < size_t(Key::Count); ++i)
+        if (name == kNames[i]) return Key(i);
+    return std::nullopt;
+}
+
+std::string ValueTraits<Key>::read(const Json& j, Key& v, const ResolveContext&) {
+    if (j.is_string())
+        if (auto k = keyFromName(j.get<std::string>())) {
+            v = *k;
+            return {};
+        }
+    return "expected a key name, found " + describeJson(j);
+}
+
+float Input::axis(std::string_view name) const {
+    auto it = axes_.find(name);
+    return it == axes_.end() ? 0.0f : it->second;
+}
+
+void Input::keyDown(Key k) {
+    if (k != Key::None && k != Key::Count) queue_.push_back({k, true});
+}
+void Input::keyUp(Key k) {
+    if (k != Key::None && k != Key::Count) queue_.push_back({k, false});
+}
+void Input::setAxis(const std::string& name, float value) { pendingAxes_[name] = value; }
+
+void Input::beginFrame() {
+    pressed_.fill(false);
+    released_.fill(false);
+    for (const Event& e : queue_) {
+        size_t i = size_t(e.key);
+        if (e.down && !held_[i]) {
+            held_[i] = true;
+            pressed_[i] = true;
+        } else if (!e.down && held_[i]) {
+            held_[i] = false;
+            released_[i] = true;
+        }
+    }
+    queue_.clear();
+    for (auto& [n, v] : pendingAxes_) axes_[n] = v;
+    pendingAxes_.clear();
+}
+
+void Input::releaseAll() {
+    for (size_t i = 1; i < size_t(Key::Count); ++i)
+        if (held_[i]) queue_.push_back({Key(i), false});
+}
+
+namespace {
+const bool installed = [] {
+    registerRuntimeInstaller([](Runtime& rt) { rt.addStageHook(Stage::Input, [] { input().beginFrame(); }); });
+    return true;
+}();
+} // namespace
+
+Input& input() {
+    static Input in;
+    return in;
+}
+
+} // namespace hy

@@ -1,0 +1,63 @@
+#pragma once
+// The persistent preferences store: 32-bit int and float values under case-sensitive keys.
+// Reads come from memory; every write reaches the database file before it returns.
+
+#include <map>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace hy {
+
+class Prefs {
+public:
+    Prefs();
+    ~Prefs();
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
+
+    // Opens the store file (created when missing). A file that is not a valid store is
+    // moved aside, one error line is logged and the store starts empty. "" or ":memory:"
+    // keeps the store in memory only.
+    bool open(const std::string& path);
+    void close();
+    const std::string& path() const { return path_; }
+
+    // A missing key, or one holding the other type, reads 0.
+    int getInt(std::string_view key) const;
+    float getFloat(std::string_view key) const;
+    bool has(std::string_view key) const;
+    bool isFloat(std::string_view key) const;
+    void setInt(std::string_view key, int value);
+    void setFloat(std::string_view key, float value);
+    void remove(std::string_view key);
+    void clear();
+    // Also forces the file to disk.
+    void saveNow();
+    size_t size() const { return values_.size(); }
+
+private:
+    struct Value {
+        bool isFloat = false;
+        int i = 0;
+        float f = 0;
+    };
+    bool openFile(const std::string& path);
+    void write(std::string_view key, const Value& v);
+    std::map<std::string, Value, std::less<>> values_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* erase_ = nullptr;
+    std::string path_;
+};
+
+// The store of the process (in memory until opened).
+Prefs& prefs();
+
+// The user's data folder: --data-dir, else $HEAVYYARD_DATA_DIR, else XDG data home/heavyyard.
+std::string dataDir();
+void setDataDir(const std::string& dir);
+
+} // namespace hy

@@ -1,0 +1,46 @@
+#include "platform/render/Render.h"
+
+#include "platform/core/Scene.h"
+
+namespace hy {
+
+RenderSettings& renderSettings() {
+    static RenderSettings s;
+    return s;
+}
+int qualityLevel() { return renderSettings().quality; }
+void setQualityLevel(int level) { renderSettings().quality = clamp(level, 0, 2); }
+
+std::string ValueTraits<Material*>::read(const Json& j, Material*& v, const ResolveContext& ctx) {
+    if (j.is_null()) {
+        v = nullptr;
+        return {};
+    }
+    if (!j.is_string()) return "expected a material name, found " + describeJson(j);
+    Scene* s = ctx.scene ? ctx.scene : (Runtime::exists() ? Runtime::current().activeScene() : nullptr);
+    if (!s) return "expected a material name, found " + describeJson(j) + " with no scene";
+    Material* m = s->findMaterial(j.get<std::string>());
+    if (!m) return "expected a material name, found " + describeJson(j) + " which names no material";
+    v = m;
+    return {};
+}
+
+HY_REGISTER(Camera) {
+    t.field("fieldOfView", &Camera::fieldOfView)
+        .field("nearClip", &Camera::nearClip)
+        .field("farClip", &Camera::farClip)
+        .field("depth", &Camera::depth);
+}
+HY_REGISTER(Light) {
+    t.field("color", &Light::color).field("intensity", &Light::intensity).field("range", &Light::range);
+}
+HY_REGISTER(MeshRenderer) { t.field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material); }
+HY_REGISTER(PolylineRenderer) {
+    t.property<std::vector<Vec3>>("positions", [](const PolylineRenderer& p) { return p.positions; })
+        .field("startWidth", &PolylineRenderer::startWidth)
+        .field("endWidth", &PolylineRenderer::endWidth)
+        .field("widthMultiplier", &PolylineRenderer::widthMultiplier)
+        .field("material", &PolylineRenderer::material);
+}
+
+} // namespace hy

@@ -1,0 +1,87 @@
+#pragma once
+// Rendering state that scripts see: cameras, lights, materials, meshes, polylines, the
+// sky and the quality level. The OpenGL back end draws what this state says.
+
+#include "platform/core/Registry.h"
+
+#include <string>
+#include <vector>
+
+namespace hy {
+
+// A named material, shared by everything in the scene that names it.
+class Material {
+public:
+    explicit Material(std::string name) : name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+    Color color{1, 1, 1, 1};
+    std::string texture;  // texture name, "" for none
+    Vec2 textureOffset;   // main texture offset, in texture widths
+    Color emissionColor{0, 0, 0, 1};
+    // The "_EMISSION" keyword.
+    bool emission() const { return emission_; }
+    void enableKeyword(const std::string& k) {
+        if (k == "_EMISSION") emission_ = true;
+    }
+    void disableKeyword(const std::string& k) {
+        if (k == "_EMISSION") emission_ = false;
+    }
+    void setEmission(bool on) { emission_ = on; }
+
+private:
+    std::string name_;
+    bool emission_ = false;
+};
+
+class Camera : public Component {
+    HY_TYPE(Camera)
+public:
+    float fieldOfView = 60; // vertical, degrees
+    float nearClip = 0.3f, farClip = 1000;
+    int depth = 0;          // the highest live camera draws the view
+};
+
+class Light : public Component {
+    HY_TYPE(Light)
+public:
+    Color color{1, 1, 1, 1};
+    float intensity = 1;
+    float range = 10; // metres
+};
+
+class MeshRenderer : public Component {
+    HY_TYPE(MeshRenderer)
+public:
+    std::string mesh = "cube"; // "cube", "sphere", "cylinder", "capsule", "plane", "quad" or a mesh name
+    Material* material = nullptr;
+};
+
+class PolylineRenderer : public Component {
+    HY_TYPE(PolylineRenderer)
+public:
+    std::vector<Vec3> positions; // world space
+    float startWidth = 0.1f, endWidth = 0.1f, widthMultiplier = 1;
+    Material* material = nullptr;
+    void setPositionCount(size_t n) { positions.resize(n); }
+    void setPosition(size_t i, Vec3 p) {
+        if (i >= positions.size()) positions.resize(i + 1);
+        positions[i] = p;
+    }
+};
+
+// Global render settings.
+struct RenderSettings {
+    Material* sky = nullptr;
+    int quality = 2; // 0 to 2
+};
+RenderSettings& renderSettings();
+int qualityLevel();
+void setQualityLevel(int level); // clamped to 0 to 2
+
+template <> struct ValueTraits<Material*> {
+    static std::string kind() { return "a material name or null"; }
+    static std::string read(const Json& j, Material*& v, const ResolveContext& ctx);
+    static Json write(const Material* v) { return v ? Json(v->name()) : Json(nullptr); }
+};
+
+} // namespace hy
