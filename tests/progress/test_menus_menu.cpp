@@ -56,7 +56,10 @@ TEST_F(MenuTest, FirstRunRunsOnceAndAgainAfterAnErase) {
     EXPECT_EQ(keys::Coins.get(), 25);
     EXPECT_EQ(keys::TruckLevelNum.get(), 6);
     // The erase script clears everything when its scene starts.
-    rt.scene().createObject("Eraser").add<delete_>();
+    // Through the registry, by the name scenes use for it.
+    const hy::TypeInfo* type = hy::registry::find("delete");
+    ASSERT_NE(type, nullptr);
+    ASSERT_NE(hy::registry::addTo(rt.scene().createObject("Eraser"), *type), nullptr);
     rt.frame(1.0 / 60);
     EXPECT_EQ(hy::prefs().size(), 0u);
     EXPECT_EQ(keys::Coins.get(), 0);
