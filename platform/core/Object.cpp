@@ -125,6 +125,42 @@ void Transform::setParent(Transform* np, bool keepWorld) {
 
 // ---- Component ----
 
+namespace {
+// Free lists per 16-byte size class; blocks are carved from 64-object chunks and never
+// returned to the system (components are small and their number is bounded by the scenes).
+struct ComponentPool {
+    static constexpr size_t kClass = 16, kMaxPooled = 1024, kPerChunk = 64;
+    std::vector<void*> freeLists[kMaxPooled / kClass + 1];
+    std::vector<std::unique_ptr<char[]>> chunks;
+    void* take(size_t size) {
+        size_t cls = (size + kClass - 1) / kClass;
+        if (cls * kClass > kMaxPooled) return ::operator new(size);
+        auto& fl = freeLists[cls];
+        if (fl.empty()) {
+            size_t bytes = cls * kClass;
+            chunks.push_back(std::unique_ptr<char[]>(new (std::align_val_t(16)) char[bytes * kPerChunk]));
+            char* base = chunks.back().get();
+            for (size_t i = kPerChunk; i-- > 0;) fl.push_back(base + i * bytes);
+        }
+        void* p = fl.back();
+        fl.pop_back();
+        return p;
+    }
+    void give(void* p, size_t size) {
+        size_t cls = (size + kClass - 1) / kClass;
+        if (cls * kClass > kMaxPooled) return ::operator delete(p);
+        freeLists[cls].push_back(p);
+    }
+};
+ComponentPool& pool() {
+    static ComponentPool* p = new ComponentPool(); // lives to the end: components die late
+    return *p;
+}
+} // namespace
+
+void* Component::operator new(size_t size) { return pool().take(size); }
+void Component::operator delete(void* p, size_t size) { pool().give(p, size); }
+
 Component::~Component() = default;
 
 Transform& Component::transform() const { return obj_->transform(); }
@@ -221,6 +257,7 @@ void SceneObject::markDestroyed() {
     for (auto& c : components_) {
         if (c->destroyed_) continue;
         c->destroyed_ = true;
+        c->callable_ = false;
         if (c->live_) {
             c->live_ = false;
             c->onLiveChanged(false);
@@ -291,6 +328,7 @@ void destroy(Component& c) {
         if (auto* b = dynamic_cast<Behaviour*>(&c)) Runtime::current().stopRoutines(*b, {}, true);
     }
     c.destroyed_ = true;
+    c.callable_ = false;
     if (c.live_) {
         c.live_ = false;
         c.onLiveChanged(false);

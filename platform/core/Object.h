@@ -99,6 +99,10 @@ enum HookBit : unsigned {
 class Component {
 public:
     virtual ~Component();
+    // Components come from size-class pools, so the behaviours that the frame walks sit
+    // close together in memory.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
     SceneObject& object() const { return *obj_; }
     Transform& transform() const;
     bool enabled() const { return enabled_; }
@@ -106,7 +110,13 @@ public:
     // Enabled, on an object active in the hierarchy, and not destroyed.
     bool live() const { return live_; }
     bool destroyed() const { return destroyed_; }
+    // Live and started: the frame calls its hooks.
+    bool callable() const { return callable_; }
     const TypeInfo* type() const { return type_; }
+    // Its "before its first frame" call has run; which hooks its class defines (physics
+    // delivers trigger and contact calls by these).
+    bool started() const { return started_; }
+    unsigned hooks() const { return hooks_; }
     // Registered type name, or "" for an unregistered class.
     std::string_view typeName() const;
 
@@ -134,6 +144,7 @@ private:
     bool created_ = false;
     bool started_ = false;
     bool pendingStart_ = false;
+    bool callable_ = false;
 };
 
 class Behaviour : public Component {

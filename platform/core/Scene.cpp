@@ -271,6 +271,7 @@ void Runtime::componentLiveChanged(Component& c) {
     bool now = c.enabled_ && !c.destroyed_ && c.obj_->activeInHierarchy_ && !c.obj_->scene_->building_;
     if (now != c.live_) {
         c.live_ = now;
+        c.callable_ = now && c.started_;
         guarded("onLiveChanged", &c, [&] { c.onLiveChanged(now); });
     }
     if (c.live_ && !c.started_ && !c.pendingStart_ && dynamic_cast<Behaviour*>(&c)) {
@@ -313,27 +314,48 @@ void Runtime::runStarts() {
         c->pendingStart_ = false;
         if (c->destroyed_ || c->started_ || !c->live_) continue;
         c->started_ = true;
+        c->callable_ = c->live_;
         if (c->hooks_ & kHookStart) guarded("onStart", c, [&] { static_cast<Behaviour*>(c)->onStart(); });
     }
 }
+
+namespace {
+template <HookBit B> inline void callOne(Behaviour* b) {
+    if constexpr (B == kHookFrame) b->onFrame();
+    else if constexpr (B == kHookPhysics) b->onPhysicsStep();
+    else b->onLateFrame();
+}
+// The hot loop stays free of exception handling; a throw resumes after the thrower.
+template <HookBit B> void callList(const std::vector<Component*>& list) {
+    size_t i = 0;
+    while (i < list.size()) {
+        try {
+            for (; i < list.size(); ++i) {
+                if (i + 8 < list.size()) __builtin_prefetch(list[i + 8]);
+                Component* c = list[i];
+                if (!c->callable()) continue;
+                callOne<B>(static_cast<Behaviour*>(c));
+            }
+        } catch (const std::exception& e) {
+            log::error("exception in " + std::string(list[i]->typeName()) + ": " + e.what());
+            ++i;
+        } catch (...) {
+            log::error("exception in " + std::string(list[i]->typeName()));
+            ++i;
+        }
+    }
+}
+} // namespace
 
 void Runtime::callHook(HookBit bit) {
     Scene* scenes[2] = {active_.get(), persistent_.get()};
     for (Scene* s : scenes) {
         if (!s) continue;
         const auto& list = s->hookList(bit);
-        for (size_t i = 0; i < list.size(); ++i) {
-            Component* c = list[i];
-            if (!c->live_ || !c->started_) continue;
-            auto* b = static_cast<Behaviour*>(c);
-            try {
-                if (bit == kHookFrame) b->onFrame();
-                else if (bit == kHookPhysics) b->onPhysicsStep();
-                else b->onLateFrame();
-            } catch (const std::exception& e) {
-                log::error("exception in " + std::string(c->typeName()) + ": " + e.what());
-            }
-        }
+        if (list.empty()) continue;
+        if (bit == kHookFrame) callList<kHookFrame>(list);
+        else if (bit == kHookPhysics) callList<kHookPhysics>(list);
+        else callList<kHookLate>(list);
     }
 }
 

@@ -49,7 +49,7 @@ bool Prefs::openFile(const std::string& path) {
         return false;
     sqlite3_stmt* q = nullptr;
     if (sqlite3_prepare_v2(db_, "SELECT key, kind, ival, fval FROM prefs", -1, &q, nullptr) != SQLITE_OK) return false;
-    std::map<std::string, Value, std::less<>> loaded;
+    Map loaded;
     int rc;
     while ((rc = sqlite3_step(q)) == SQLITE_ROW) {
         const unsigned char* k = sqlite3_column_text(q, 0);

@@ -3,6 +3,7 @@
 // Reads come from memory; every write reaches the database file before it returns.
 
 #include <map>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 
@@ -44,9 +45,14 @@ private:
         int i = 0;
         float f = 0;
     };
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using Map = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
     bool openFile(const std::string& path);
     void write(std::string_view key, const Value& v);
-    std::map<std::string, Value, std::less<>> values_;
+    Map values_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* erase_ = nullptr;
