@@ -1,0 +1,541 @@
+#include "platform/render/Window.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <stb_image_write.h>
+
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/input/Input.h"
+#include "platform/render/Render.h"
+#include "platform/ui/Ui.h"
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace hy {
+
+namespace {
+
+// Column-major 4x4 matrix, as GL takes it.
+struct Mat4 {
+    std::array<float, 16> m{};
+    static Mat4 identity() {
+        Mat4 r;
+        r.m[0] = r.m[5] = r.m[10] = r.m[15] = 1;
+        return r;
+    }
+    float& at(int row, int col) { return m[size_t(col * 4 + row)]; }
+    float at(int row, int col) const { return m[size_t(col * 4 + row)]; }
+};
+
+Mat4 operator*(const Mat4& a, const Mat4& b) {
+    Mat4 r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += a.at(i, k) * b.at(k, j);
+            r.at(i, j) = s;
+        }
+    return r;
+}
+
+Mat4 trs(Vec3 p, Quat q, Vec3 s) {
+    Vec3 x = q * Vec3{s.x, 0, 0}, y = q * Vec3{0, s.y, 0}, z = q * Vec3{0, 0, s.z};
+    Mat4 r = Mat4::identity();
+    r.at(0, 0) = x.x, r.at(1, 0) = x.y, r.at(2, 0) = x.z;
+    r.at(0, 1) = y.x, r.at(1, 1) = y.y, r.at(2, 1) = y.z;
+    r.at(0, 2) = z.x, r.at(1, 2) = z.y, r.at(2, 2) = z.z;
+    r.at(0, 3) = p.x, r.at(1, 3) = p.y, r.at(2, 3) = p.z;
+    return r;
+}
+
+// View of a camera at `p` turned by `q`, looking along its +z, in GL's eye space (-z ahead).
+Mat4 viewOf(Vec3 p, Quat q) {
+    Quat inv = q.inverse();
+    Vec3 x = inv * Vec3{1, 0, 0}, y = inv * Vec3{0, 1, 0}, z = inv * Vec3{0, 0, 1};
+    Vec3 t = inv * (-p);
+    Mat4 v = Mat4::identity();
+    v.at(0, 0) = x.x, v.at(1, 0) = x.y, v.at(2, 0) = -x.z;
+    v.at(0, 1) = y.x, v.at(1, 1) = y.y, v.at(2, 1) = -y.z;
+    v.at(0, 2) = z.x, v.at(1, 2) = z.y, v.at(2, 2) = -z.z;
+    v.at(0, 3) = t.x, v.at(1, 3) = t.y, v.at(2, 3) = -t.z;
+    return v;
+}
+
+Mat4 perspective(float fovDeg, float aspect, float n, float f) {
+    float t = 1.0f / std::tan(fovDeg * kDeg2Rad * 0.5f);
+    Mat4 r;
+    r.at(0, 0) = t / aspect;
+    r.at(1, 1) = t;
+    r.at(2, 2) = (f + n) / (n - f);
+    r.at(2, 3) = 2 * f * n / (n - f);
+    r.at(3, 2) = -1;
+    return r;
+}
+
+struct Mesh {
+    GLuint vao = 0, vbo = 0;
+    GLsizei count = 0;
+};
+
+void pushFace(std::vector<float>& v, Vec3 a, Vec3 b, Vec3 c, Vec3 n) {
+    for (Vec3 p : {a, b, c}) v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+}
+
+std::vector<float> cubeVerts() {
+    std::vector<float> v;
+    const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int a = 0; a < 3; ++a)
+        for (float sgn : {-1.0f, 1.0f}) {
+            Vec3 n = axes[a] * sgn, u = axes[(a + 1) % 3] * 0.5f, w = axes[(a + 2) % 3] * 0.5f;
+            Vec3 c = n * 0.5f;
+            pushFace(v, c - u - w, c + u - w, c + u + w, n);
+            pushFace(v, c - u - w, c + u + w, c - u + w, n);
+        }
+    return v;
+}
+
+std::vector<float> sphereVerts(int seg = 18, int rings = 12) {
+    std::vector<float> v;
+    auto pt = [&](int i, int j) {
+        float th = float(j) / rings * kPi, ph = float(i) / seg * 2 * kPi;
+        return Vec3{std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
+    };
+    for (int j = 0; j < rings; ++j)
+        for (int i = 0; i < seg; ++i) {
+            Vec3 a = pt(i, j), b = pt(i + 1, j), c = pt(i + 1, j + 1), d = pt(i, j + 1);
+            for (Vec3 p : {a, b, c, a, c, d}) v.insert(v.end(), {p.x * 0.5f, p.y * 0.5f, p.z * 0.5f, p.x, p.y, p.z});
+        }
+    return v;
+}
+
+// Radius 0.5, height 2 along y, like the cylinder collider's defaults.
+std::vector<float> cylinderVerts(int seg = 24) {
+    std::vector<float> v;
+    for (int i = 0; i < seg; ++i) {
+        float a0 = float(i) / seg * 2 * kPi, a1 = float(i + 1) / seg * 2 * kPi;
+        Vec3 p0{0.5f * std::cos(a0), 0, 0.5f * std::sin(a0)}, p1{0.5f * std::cos(a1), 0, 0.5f * std::sin(a1)};
+        Vec3 n0 = p0 * 2, n1 = p1 * 2;
+        Vec3 up{0, 1, 0};
+        for (auto [p, n] : std::initializer_list<std::pair<Vec3, Vec3>>{
+                 {p0 - up, n0}, {p1 - up, n1}, {p1 + up, n1}, {p0 - up, n0}, {p1 + up, n1}, {p0 + up, n0}})
+            v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
+        pushFace(v, up, p1 + up, p0 + up, up);
+        pushFace(v, -up, p0 - up, p1 - up, -up);
+    }
+    return v;
+}
+
+std::vector<float> planeVerts() {
+    std::vector<float> v;
+    Vec3 n{0, 1, 0};
+    pushFace(v, {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, n);
+    pushFace(v, {-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, n);
+    return v;
+}
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec3 pos;
+layout(location = 1) in vec3 nrm;
+uniform mat4 mvp;
+uniform mat4 model;
+out vec3 wn;
+void main() {
+    wn = mat3(model) * nrm;
+    gl_Position = mvp * vec4(pos, 1.0);
+})";
+
+const char* kFragment = R"(#version 330 core
+in vec3 wn;
+uniform vec4 color;
+uniform int lit;
+out vec4 frag;
+void main() {
+    vec3 l = normalize(vec3(0.4, 0.8, -0.3));
+    float d = lit == 1 ? 0.35 + 0.65 * max(dot(normalize(wn), l), 0.0) : 1.0;
+    frag = vec4(color.rgb * d, color.a);
+})";
+
+GLuint compile(GLenum type, const char* src) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char buf[1024];
+        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+        log::error(std::string("shader: ") + buf);
+    }
+    return s;
+}
+
+std::optional<Key> mapKey(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return Key(int(Key::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9) return Key(int(Key::Num0) + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12) return Key(int(Key::F1) + (k - SDLK_F1));
+    if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return Key(int(Key::Keypad1) + (k - SDLK_KP_1));
+    switch (k) {
+    case SDLK_KP_0: return Key::Keypad0;
+    case SDLK_SPACE: return Key::Space;
+    case SDLK_RETURN: return Key::Enter;
+    case SDLK_ESCAPE: return Key::Escape;
+    case SDLK_TAB: return Key::Tab;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_LSHIFT: return Key::LeftShift;
+    case SDLK_RSHIFT: return Key::RightShift;
+    case SDLK_LCTRL: return Key::LeftCtrl;
+    case SDLK_RCTRL: return Key::RightCtrl;
+    case SDLK_LALT: return Key::LeftAlt;
+    case SDLK_RALT: return Key::RightAlt;
+    case SDLK_KP_PLUS: return Key::KeypadPlus;
+    case SDLK_KP_MINUS: return Key::KeypadMinus;
+    case SDLK_KP_ENTER: return Key::KeypadEnter;
+    case SDLK_INSERT: return Key::Insert;
+    case SDLK_DELETE: return Key::Delete;
+    case SDLK_HOME: return Key::Home;
+    case SDLK_END: return Key::End;
+    case SDLK_PAGEUP: return Key::PageUp;
+    case SDLK_PAGEDOWN: return Key::PageDown;
+    case SDLK_COMMA: return Key::Comma;
+    case SDLK_PERIOD: return Key::Period;
+    case SDLK_SLASH: return Key::Slash;
+    case SDLK_SEMICOLON: return Key::Semicolon;
+    case SDLK_QUOTE: return Key::Quote;
+    case SDLK_LEFTBRACKET: return Key::LeftBracket;
+    case SDLK_RIGHTBRACKET: return Key::RightBracket;
+    case SDLK_BACKSLASH: return Key::Backslash;
+    case SDLK_MINUS: return Key::Minus;
+    case SDLK_EQUALS: return Key::Equals;
+    case SDLK_BACKQUOTE: return Key::Backquote;
+    default: return std::nullopt;
+    }
+}
+
+template <class F> void forEachLive(Scene* s, F&& f) {
+    if (!s) return;
+    std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+        if (!o.activeInHierarchy()) return;
+        for (auto& c : o.components())
+            if (c->live()) f(*c);
+        for (auto& ch : o.children()) walk(*ch);
+    };
+    for (auto& r : s->roots()) walk(*r);
+}
+
+ImU32 imColor(Color c) {
+    return IM_COL32(int(clamp01(c.r) * 255), int(clamp01(c.g) * 255), int(clamp01(c.b) * 255),
+                    int(clamp01(c.a) * 255));
+}
+
+} // namespace
+
+struct Window::Impl {
+    SDL_Window* win = nullptr;
+    SDL_GLContext gl = nullptr;
+    GLuint prog = 0, lineVao = 0, lineVbo = 0;
+    GLint uMvp = -1, uModel = -1, uColor = -1, uLit = -1;
+    std::map<std::string, Mesh> meshes;
+    bool imgui = false;
+    float wheel = 0;
+    Vec2 mouseDelta;
+
+    Mesh upload(const std::vector<float>& v) {
+        Mesh m;
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+        m.count = GLsizei(v.size() / 6);
+        return m;
+    }
+
+    void initGl() {
+        GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
+        prog = glCreateProgram();
+        glAttachShader(prog, vs);
+        glAttachShader(prog, fs);
+        glLinkProgram(prog);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        uMvp = glGetUniformLocation(prog, "mvp");
+        uModel = glGetUniformLocation(prog, "model");
+        uColor = glGetUniformLocation(prog, "color");
+        uLit = glGetUniformLocation(prog, "lit");
+        meshes["cube"] = upload(cubeVerts());
+        meshes["sphere"] = upload(sphereVerts());
+        meshes["capsule"] = meshes["sphere"];
+        meshes["cylinder"] = upload(cylinderVerts());
+        meshes["plane"] = upload(planeVerts());
+        meshes["quad"] = meshes["plane"];
+        glGenVertexArrays(1, &lineVao);
+        glGenBuffers(1, &lineVbo);
+    }
+
+    void drawScene(Runtime& rt, int w, int h) {
+        Color sky{0.55f, 0.72f, 0.9f, 1};
+        if (renderSettings().sky) sky = renderSettings().sky->color;
+        glViewport(0, 0, w, h);
+        glClearColor(sky.r, sky.g, sky.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        Camera* cam = nullptr;
+        Scene* scenes[2] = {rt.activeScene(), &rt.persistentScene()};
+        for (Scene* s : scenes)
+            forEachLive(s, [&](Component& c) {
+                if (auto* k = dynamic_cast<Camera*>(&c))
+                    if (!cam || k->depth >= cam->depth) cam = k;
+            });
+        if (!cam) return;
+        Mat4 vp = perspective(cam->fieldOfView, float(w) / float(std::max(h, 1)), cam->nearClip, cam->farClip) *
+                  viewOf(cam->transform().position(), cam->transform().rotation());
+        glEnable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(prog);
+        glUniform1i(uLit, 1);
+        for (Scene* s : scenes)
+            forEachLive(s, [&](Component& c) {
+                auto* mr = dynamic_cast<MeshRenderer*>(&c);
+                if (!mr) return;
+                auto it = meshes.find(mr->mesh);
+                if (it == meshes.end()) it = meshes.find("cube");
+                Transform& t = mr->transform();
+                Mat4 model = trs(t.position(), t.rotation(), t.lossyScale());
+                Mat4 mvp = vp * model;
+                Color col = mr->material ? mr->material->color : Color{0.8f, 0.8f, 0.8f, 1};
+                glUniformMatrix4fv(uMvp, 1, GL_FALSE, mvp.m.data());
+                glUniformMatrix4fv(uModel, 1, GL_FALSE, model.m.data());
+                glUniform4f(uColor, col.r, col.g, col.b, col.a);
+                glBindVertexArray(it->second.vao);
+                glDrawArrays(GL_TRIANGLES, 0, it->second.count);
+            });
+        // Polylines (ropes, cables) as lines.
+        glUniform1i(uLit, 0);
+        Mat4 id = Mat4::identity();
+        glUniformMatrix4fv(uMvp, 1, GL_FALSE, vp.m.data());
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, id.m.data());
+        for (Scene* s : scenes)
+            forEachLive(s, [&](Component& c) {
+                auto* pl = dynamic_cast<PolylineRenderer*>(&c);
+                if (!pl || pl->positions.size() < 2) return;
+                std::vector<float> v;
+                for (Vec3 p : pl->positions) v.insert(v.end(), {p.x, p.y, p.z, 0, 1, 0});
+                Color col = pl->material ? pl->material->color : Color{0.1f, 0.1f, 0.1f, 1};
+                glUniform4f(uColor, col.r, col.g, col.b, col.a);
+                glBindVertexArray(lineVao);
+                glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+                glEnableVertexAttribArray(0);
+                glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+                glEnableVertexAttribArray(1);
+                glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+                glDrawArrays(GL_LINE_STRIP, 0, GLsizei(pl->positions.size()));
+            });
+        glBindVertexArray(0);
+    }
+
+    // The on-screen layer: a 1920 x 1080 canvas, origin bottom left, y up, positions are centres.
+    void drawUi(Runtime& rt, int w, int h) {
+        ImGui_ImplOpenGL3_NewFrame();
+        ImGui_ImplSDL2_NewFrame();
+        ImGui::NewFrame();
+        float sx = float(w) / 1920.0f, sy = float(h) / 1080.0f;
+        auto toScreen = [&](Vec3 p) { return ImVec2(p.x * sx, float(h) - p.y * sy); };
+        ImDrawList* dl = ImGui::GetBackgroundDrawList();
+        Scene* scenes[2] = {rt.activeScene(), &rt.persistentScene()};
+        std::vector<Button*> buttons;
+        std::vector<Slider*> sliders;
+        for (Scene* s : scenes)
+            forEachLive(s, [&](Component& c) {
+                if (auto* im = dynamic_cast<Image*>(&c)) {
+                    if (!im->shown) return;
+                    ImVec2 ctr = toScreen(im->position);
+                    ImVec2 half(im->size.x * sx * 0.5f, im->size.y * sy * 0.5f);
+                    float a = -im->rotation * kDeg2Rad;
+                    auto corner = [&](float x, float y) {
+                        return ImVec2(ctr.x + x * std::cos(a) - y * std::sin(a), ctr.y + x * std::sin(a) + y * std::cos(a));
+                    };
+                    float fx = half.x * (2 * clamp01(im->fillAmount) - 1);
+                    dl->AddQuadFilled(corner(-half.x, -half.y), corner(fx, -half.y), corner(fx, half.y),
+                                      corner(-half.x, half.y), imColor(im->color));
+                } else if (auto* t = dynamic_cast<Text*>(&c)) {
+                    if (!t->shown || t->text.empty()) return;
+                    ImVec2 p = toScreen(t->position);
+                    float size = t->fontSize * sy;
+                    ImVec2 ext = ImGui::GetFont()->CalcTextSizeA(size, 1e9f, 0, t->text.c_str());
+                    dl->AddText(ImGui::GetFont(), size, ImVec2(p.x - ext.x / 2, p.y - ext.y / 2), imColor(t->color),
+                                t->text.c_str());
+                } else if (auto* b = dynamic_cast<Button*>(&c)) {
+                    buttons.push_back(b);
+                } else if (auto* sl = dynamic_cast<Slider*>(&c)) {
+                    sliders.push_back(sl);
+                }
+            });
+        int id = 0;
+        for (Button* b : buttons) {
+            ImVec2 p = toScreen(b->position);
+            ImVec2 size(b->size.x * sx, b->size.y * sy);
+            ImGui::SetNextWindowPos(ImVec2(p.x - size.x / 2, p.y - size.y / 2));
+            ImGui::SetNextWindowBgAlpha(0.0f);
+            std::string wid = "##b" + std::to_string(id++);
+            ImGui::Begin(wid.c_str(), nullptr,
+                         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                             ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing);
+            std::string label = (b->label.empty() ? b->object().name() : b->label) + wid;
+            ImGui::BeginDisabled(!b->interactable);
+            ImGui::Button(label.c_str(), size);
+            ImGui::EndDisabled();
+            // Press and release are separate events: held motions run between them.
+            if (ImGui::IsItemActivated()) b->queuePress();
+            if (ImGui::IsItemDeactivated()) b->queueRelease();
+            ImGui::End();
+        }
+        for (Slider* s : sliders) {
+            ImVec2 p = toScreen(s->position);
+            ImGui::SetNextWindowPos(ImVec2(p.x - s->size.x * sx / 2, p.y - s->size.y * sy / 2));
+            std::string wid = "##s" + std::to_string(id++);
+            ImGui::Begin(wid.c_str(), nullptr,
+                         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
+                             ImGuiWindowFlags_AlwaysAutoResize);
+            float v = s->value();
+            ImGui::SetNextItemWidth(s->size.x * sx);
+            if (ImGui::SliderFloat((s->object().name() + wid).c_str(), &v, s->minValue, s->maxValue))
+                s->queueValue(v);
+            ImGui::End();
+        }
+        ImGui::Render();
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    }
+};
+
+Window::Window() : impl_(std::make_unique<Impl>()) {}
+
+Window::~Window() {
+    if (impl_->imgui) {
+        ImGui_ImplOpenGL3_Shutdown();
+        ImGui_ImplSDL2_Shutdown();
+        ImGui::DestroyContext();
+    }
+    if (impl_->gl) SDL_GL_DeleteContext(impl_->gl);
+    if (impl_->win) SDL_DestroyWindow(impl_->win);
+    if (impl_->win) SDL_Quit();
+}
+
+bool Window::open(const WindowOptions& o) {
+    opts_ = o;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log::error(std::string("window: cannot start video: ") + SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    impl_->win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (!impl_->win) {
+        log::error(std::string("window: cannot open: ") + SDL_GetError());
+        SDL_Quit();
+        return false;
+    }
+    impl_->gl = SDL_GL_CreateContext(impl_->win);
+    if (!impl_->gl) {
+        log::error(std::string("window: no OpenGL 3.3 context: ") + SDL_GetError());
+        return false;
+    }
+    SDL_GL_SetSwapInterval(1);
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::GetIO().IniFilename = nullptr;
+    ImGui::StyleColorsDark();
+    ImGui_ImplSDL2_InitForOpenGL(impl_->win, impl_->gl);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+    impl_->imgui = true;
+    impl_->initGl();
+    return true;
+}
+
+int Window::run(Runtime& rt) {
+    Input& in = input();
+    Uint64 last = SDL_GetPerformanceCounter();
+    double freq = double(SDL_GetPerformanceFrequency());
+    bool held[size_t(Key::Count)] = {};
+    for (long frame = 0; opts_.frames == 0 || frame < opts_.frames; ++frame) {
+        SDL_Event e;
+        bool quit = false;
+        float wheel = 0;
+        Vec2 mouse;
+        while (SDL_PollEvent(&e)) {
+            ImGui_ImplSDL2_ProcessEvent(&e);
+            if (e.type == SDL_QUIT) quit = true;
+            bool uiKeys = ImGui::GetIO().WantTextInput;
+            if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !uiKeys && !e.key.repeat)
+                if (auto k = mapKey(e.key.keysym.sym)) {
+                    if (e.type == SDL_KEYDOWN) in.keyDown(*k);
+                    else in.keyUp(*k);
+                    held[size_t(*k)] = e.type == SDL_KEYDOWN;
+                }
+            if (e.type == SDL_MOUSEMOTION) mouse = mouse + Vec2{float(e.motion.xrel), float(-e.motion.yrel)};
+            if (e.type == SDL_MOUSEWHEEL) wheel += float(e.wheel.y);
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) in.releaseAll();
+        }
+        if (quit) break;
+        auto h = [&](Key k) { return held[size_t(k)] ? 1.0f : 0.0f; };
+        in.setAxis("Horizontal", clamp(h(Key::Right) + h(Key::D) - h(Key::Left) - h(Key::A), -1.0f, 1.0f));
+        in.setAxis("Vertical", clamp(h(Key::Up) + h(Key::W) - h(Key::Down) - h(Key::S), -1.0f, 1.0f));
+        // Mouse look only while the right button is held, so the on-screen controls stay usable.
+        bool look = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_RIGHT)) || in.cursorLocked();
+        in.setAxis("Mouse X", look ? mouse.x * 0.1f : 0.0f);
+        in.setAxis("Mouse Y", look ? mouse.y * 0.1f : 0.0f);
+        in.setAxis("Mouse ScrollWheel", wheel * 0.1f);
+        SDL_SetRelativeMouseMode(in.cursorLocked() ? SDL_TRUE : SDL_FALSE);
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        in.setPointer({float(mx), float(my)});
+
+        Uint64 now = SDL_GetPerformanceCounter();
+        double dt = opts_.frames ? 1.0 / 60.0 : std::min(0.1, double(now - last) / freq);
+        last = now;
+        rt.frame(dt);
+
+        int w = 0, hgt = 0;
+        SDL_GL_GetDrawableSize(impl_->win, &w, &hgt);
+        impl_->drawScene(rt, w, hgt);
+        impl_->drawUi(rt, w, hgt);
+        if (!opts_.screenshot.empty() && opts_.frames && frame == opts_.frames - 1) saveScreenshot(opts_.screenshot);
+        SDL_GL_SwapWindow(impl_->win);
+        if (rt.quitRequested()) break;
+    }
+    return 0;
+}
+
+bool Window::saveScreenshot(const std::string& path) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(impl_->win, &w, &h);
+    std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    stbi_flip_vertically_on_write(1);
+    bool ok = stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4) != 0;
+    if (!ok) log::error("screenshot: cannot write " + path);
+    return ok;
+}
+
+} // namespace hy

@@ -1,0 +1,125 @@
+#include "platform/sdk/LocalConsent.h"
+
+#include "platform/sdk/LocalScreens.h"
+#include "platform/sdk/ServiceQueue.h"
+#include "platform/sdk/Settings.h"
+
+namespace hy {
+
+namespace {
+ConsentService* g_service = nullptr;
+constexpr const char* kPanel = "ConsentForm";
+
+class LocalForm : public ConsentForm {
+  public:
+    void show(std::function<void(std::optional<FormError>)> dismissed) override {
+        localConsent().showForm(std::move(dismissed));
+    }
+};
+
+const bool installed = [] {
+    registerServiceReset([] { localConsent().reset(); });
+    return true;
+}();
+} // namespace
+
+const char* consentStatusName(ConsentStatus s) {
+    switch (s) {
+    case ConsentStatus::Unknown:
+        return "Unknown";
+    case ConsentStatus::NotRequired:
+        return "NotRequired";
+    case ConsentStatus::Required:
+        return "Required";
+    case ConsentStatus::Obtained:
+        return "Obtained";
+    }
+    return "";
+}
+
+std::optional<ConsentStatus> consentStatusFromName(std::string_view n) {
+    if (n == "unknown") return ConsentStatus::Unknown;
+    if (n == "notrequired") return ConsentStatus::NotRequired;
+    if (n == "required") return ConsentStatus::Required;
+    if (n == "obtained") return ConsentStatus::Obtained;
+    return std::nullopt;
+}
+
+std::string FormError::text() const {
+    return "Consent error " + std::to_string(code) + ": " + message;
+}
+
+ConsentService& consentService() {
+    return g_service ? *g_service : localConsent();
+}
+void setConsentService(ConsentService* s) {
+    g_service = s;
+}
+
+LocalConsentService& localConsent() {
+    static LocalConsentService s;
+    return s;
+}
+
+void LocalConsentService::reset() {
+    const Settings& st = settings();
+    status_ = consentStatusFromName(st.text("localServices.consent.status", "notrequired"))
+                  .value_or(ConsentStatus::NotRequired);
+    formAvailable_ = st.flag("localServices.consent.formAvailable", false);
+    afterDismiss_ = consentStatusFromName(st.text("localServices.consent.statusAfterDismiss", "unchanged"));
+    updateError_.reset();
+    onScreen_ = nullptr;
+    lastParams_.reset();
+    updates_ = loads_ = shown_ = 0;
+}
+
+void LocalConsentService::update(const ConsentRequestParameters& params,
+                                 std::function<void(std::optional<FormError>)> done) {
+    ++updates_;
+    lastParams_ = params;
+    std::optional<FormError> err;
+    if (updateError_) err = FormError{1, *updateError_};
+    updateError_.reset();
+    serviceQueue().post([done, err] {
+        if (done) done(err);
+    });
+}
+
+void LocalConsentService::loadForm(
+    std::function<void(std::shared_ptr<ConsentForm>, std::optional<FormError>)> done) {
+    ++loads_;
+    bool ok = formAvailable_;
+    serviceQueue().post([done, ok] {
+        if (!done) return;
+        if (ok)
+            done(std::make_shared<LocalForm>(), std::nullopt);
+        else
+            done(nullptr, FormError{2, "No consent form is available."});
+    });
+}
+
+void LocalConsentService::showForm(std::function<void(std::optional<FormError>)> dismissed) {
+    if (onScreen_) {
+        serviceQueue().post([dismissed] {
+            if (dismissed) dismissed(FormError{3, "A consent form is already on screen."});
+        });
+        return;
+    }
+    ++shown_;
+    onScreen_ = dismissed ? std::move(dismissed) : [](std::optional<FormError>) {};
+    localscreen::show(kPanel, localscreen::Area::Dialog, "Advertising consent (local service)",
+                      {{"Consent", [this] { dismiss(); }}, {"Do not consent", [this] { dismiss(); }}});
+    localscreen::setDetail(kPanel, "May this game show ads chosen for you?");
+}
+
+bool LocalConsentService::dismiss() {
+    if (!onScreen_) return false;
+    auto cb = std::move(onScreen_);
+    onScreen_ = nullptr;
+    localscreen::hide(kPanel);
+    if (afterDismiss_) status_ = *afterDismiss_;
+    serviceQueue().post([cb] { cb(std::nullopt); });
+    return true;
+}
+
+} // namespace hy

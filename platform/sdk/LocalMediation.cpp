@@ -1,0 +1,103 @@
+#include "platform/sdk/LocalMediation.h"
+
+#include "platform/sdk/LocalScreens.h"
+#include "platform/sdk/ServiceQueue.h"
+#include "platform/sdk/Settings.h"
+
+namespace hy {
+
+namespace {
+MediationFacade* g_facade = nullptr;
+constexpr const char* kVideoPanel = "FacadeAd";
+constexpr const char* kBannerPanel = "FacadeBanner";
+constexpr const char* kDebugPanel = "FacadeDebug";
+
+const bool installed = [] {
+    registerServiceReset([] { localFacade().reset(); });
+    return true;
+}();
+} // namespace
+
+MediationFacade& mediationFacade() {
+    return g_facade ? *g_facade : localFacade();
+}
+void setMediationFacade(MediationFacade* f) {
+    g_facade = f;
+}
+
+LocalMediationFacade& localFacade() {
+    static LocalMediationFacade f;
+    return f;
+}
+
+void LocalMediationFacade::reset() {
+    const Settings& st = settings();
+    inits_ = rewardedShown_ = interstitialsShown_ = 0;
+    consent_.reset();
+    bannerShown_ = false;
+    rewardedAvailable_ = st.flag("localServices.facade.rewardedAvailable", true);
+    interstitialAvailable_ = st.flag("localServices.facade.interstitialAvailable", true);
+    debug_ = st.flag("localServices.facade.debug", false);
+    onScreen_ = OnScreen::None;
+    rewardedDone_ = nullptr;
+    interstitialClosed_ = nullptr;
+    screenLines_.clear();
+}
+
+void LocalMediationFacade::showBanner(FacadeBannerPosition, FacadeBannerType,
+                                      std::function<void(bool)> shown) {
+    bannerShown_ = true;
+    localscreen::show(kBannerPanel, localscreen::Area::TopStrip, "TEST BANNER (local mediation)");
+    if (shown) serviceQueue().post([shown] { shown(true); });
+}
+
+void LocalMediationFacade::hideBanner() {
+    bannerShown_ = false;
+    localscreen::hide(kBannerPanel);
+}
+
+void LocalMediationFacade::showRewardedVideo(std::function<void(bool, std::string)> done) {
+    if (!isRewardedVideoAvailable()) return;
+    ++rewardedShown_;
+    onScreen_ = OnScreen::Rewarded;
+    rewardedDone_ = std::move(done);
+    localscreen::show(kVideoPanel, localscreen::Area::FullScreen, "TEST VIDEO - rewarded (local mediation)",
+                      {{"Watched", [this] { complete(true, kAdvertiser); }},
+                       {"Skip", [this] { complete(false, kAdvertiser); }}});
+}
+
+void LocalMediationFacade::showInterstitial(std::function<void(std::string)> closed) {
+    if (!isInterstitialAvailable()) return;
+    ++interstitialsShown_;
+    onScreen_ = OnScreen::Interstitial;
+    interstitialClosed_ = std::move(closed);
+    localscreen::show(kVideoPanel, localscreen::Area::FullScreen, "TEST AD - interstitial (local mediation)",
+                      {{"Close", [this] { closeInterstitial(kAdvertiser); }}});
+}
+
+bool LocalMediationFacade::complete(bool completed, const std::string& advertiser) {
+    if (onScreen_ != OnScreen::Rewarded) return false;
+    onScreen_ = OnScreen::None;
+    localscreen::hide(kVideoPanel);
+    auto done = std::move(rewardedDone_);
+    rewardedDone_ = nullptr;
+    if (done) serviceQueue().post([done, completed, advertiser] { done(completed, advertiser); });
+    return true;
+}
+
+bool LocalMediationFacade::closeInterstitial(const std::string& advertiser) {
+    if (onScreen_ != OnScreen::Interstitial) return false;
+    onScreen_ = OnScreen::None;
+    localscreen::hide(kVideoPanel);
+    auto closed = std::move(interstitialClosed_);
+    interstitialClosed_ = nullptr;
+    if (closed) serviceQueue().post([closed, advertiser] { closed(advertiser); });
+    return true;
+}
+
+void LocalMediationFacade::screenWrite(const std::string& text) {
+    screenLines_.push_back(text);
+    localscreen::show(kDebugPanel, localscreen::Area::DebugLine, text);
+}
+
+} // namespace hy

@@ -1,0 +1,133 @@
+#include "platform/sdk/LocalScreens.h"
+
+#include "platform/core/Scene.h"
+#include "platform/ui/Ui.h"
+
+namespace hy {
+
+HY_REGISTER(LocalServicePanel) {
+    t.handler("choose", &LocalServicePanel::choose);
+}
+
+void LocalServicePanel::choose(int index) {
+    if (index < 0 || size_t(index) >= actions.size()) return;
+    auto act = actions[size_t(index)]; // the action may replace this panel
+    if (act) act();
+}
+
+namespace localscreen {
+
+namespace {
+constexpr const char* kRoot = "LocalServices";
+
+SceneObject* root(bool create) {
+    if (!Runtime::exists()) return nullptr;
+    Scene& p = runtime().persistentScene();
+    if (SceneObject* r = p.find(kRoot)) return r;
+    return create ? &p.createObject(kRoot) : nullptr;
+}
+
+SceneObject* panel(const std::string& name) {
+    SceneObject* r = root(false);
+    return r ? r->child(name) : nullptr;
+}
+
+struct Box {
+    Vec3 centre;
+    Vec2 size;
+    Color colour;
+};
+Box boxFor(Area a) {
+    switch (a) {
+    case Area::FullScreen:
+        return {{960, 540, 0}, {1920, 1080}, {0.08f, 0.08f, 0.1f, 0.96f}};
+    case Area::TopStrip:
+        return {{960, 1030, 0}, {640, 100}, {0.95f, 0.85f, 0.2f, 1}};
+    case Area::Dialog:
+        return {{960, 540, 0}, {1000, 520}, {0.95f, 0.95f, 0.95f, 1}};
+    case Area::DebugLine:
+        return {{960, 80, 0}, {1800, 60}, {0, 0, 0, 0.6f}};
+    }
+    return {};
+}
+} // namespace
+
+void show(const std::string& name, Area area, const std::string& titleText, std::vector<Choice> choices) {
+    hide(name);
+    SceneObject* r = root(true);
+    if (!r) return;
+    Scene& p = *r->scene();
+    SceneObject& o = p.createObject(name, r);
+    Box b = boxFor(area);
+    auto& bg = o.add<Image>();
+    bg.position = b.centre;
+    bg.size = b.size;
+    bg.color = b.colour;
+    auto& panelComp = o.add<LocalServicePanel>();
+
+    bool dark = area == Area::FullScreen || area == Area::DebugLine;
+    Color ink = dark ? Color{1, 1, 1, 1} : Color{0.1f, 0.1f, 0.1f, 1};
+    SceneObject& t = p.createObject("Title", &o);
+    auto& tt = t.add<Text>();
+    tt.text = titleText;
+    tt.color = ink;
+    tt.fontSize = area == Area::FullScreen ? 64.0f : 32.0f;
+    tt.position =
+        b.centre + Vec3{0, area == Area::FullScreen ? 120.0f : (area == Area::Dialog ? 150.0f : 0.0f), 0};
+    SceneObject& d = p.createObject("Detail", &o);
+    auto& dt = d.add<Text>();
+    dt.color = ink;
+    dt.position = b.centre + Vec3{0, area == Area::TopStrip || area == Area::DebugLine ? -30.0f : 0.0f, 0};
+
+    for (size_t i = 0; i < choices.size(); ++i) {
+        SceneObject& bo = p.createObject("Button" + std::to_string(i), &o);
+        auto& btn = bo.add<Button>();
+        btn.label = choices[i].label;
+        if (area == Area::FullScreen)
+            btn.position = {1800, 1000 - 100.0f * float(i), 0}; // the corner close control
+        else
+            btn.position = b.centre + Vec3{(float(i) - (float(choices.size()) - 1) / 2) * 360.0f, -170.0f, 0};
+        btn.size = area == Area::FullScreen ? Vec2{200, 80} : Vec2{320, 80};
+        EventBinding bind;
+        bind.target = &o;
+        bind.component = "LocalServicePanel";
+        bind.handler = "choose";
+        bind.arg = int(i);
+        btn.onClick.push_back(bind);
+        panelComp.actions.push_back(std::move(choices[i].act));
+    }
+}
+
+void setDetail(const std::string& name, const std::string& text) {
+    if (SceneObject* o = panel(name))
+        if (SceneObject* d = o->child("Detail"))
+            if (auto* t = d->get<Text>()) t->text = text;
+}
+
+void hide(const std::string& name) {
+    if (SceneObject* o = panel(name)) {
+        destroy(*o);
+    }
+}
+
+bool shown(const std::string& name) {
+    return panel(name) != nullptr;
+}
+
+namespace {
+std::string textOf(const std::string& name, const char* part) {
+    if (SceneObject* o = panel(name))
+        if (SceneObject* c = o->child(part))
+            if (auto* t = c->get<Text>()) return t->text;
+    return "";
+}
+} // namespace
+std::string title(const std::string& name) {
+    return textOf(name, "Title");
+}
+std::string detail(const std::string& name) {
+    return textOf(name, "Detail");
+}
+
+} // namespace localscreen
+} // namespace hy

@@ -1,0 +1,70 @@
+// The window draws the scene from its camera and the on-screen layer over it
+// (offscreen GL, so it runs without a display).
+
+#include "platform/core/Scene.h"
+#include "platform/render/Render.h"
+#include "platform/render/Window.h"
+#include "platform/ui/Ui.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace hy;
+
+namespace {
+
+struct Pixel {
+    int r, g, b;
+};
+
+TEST(Window, DrawsTheCameraViewAndTheOnScreenLayer) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Runtime rt;
+    Scene& s = rt.scene();
+    Material& red = s.material("Red");
+    red.color = {1, 0, 0, 1};
+    Material& sky = s.material("Sky");
+    sky.color = {0, 0, 1, 1};
+    renderSettings().sky = &sky;
+    auto& cam = s.createObject("Camera");
+    cam.add<Camera>();
+    cam.transform().setPosition({0, 0, -5});
+    auto& cube = s.createObject("Cube");
+    auto& mr = cube.add<MeshRenderer>();
+    mr.material = &red;
+    auto& bar = s.createObject("Bar");
+    auto& img = bar.add<Image>();
+    img.color = {0, 1, 0, 1};
+    img.position = {160, 540, 0}; // left middle of the canvas
+    img.size = {200, 200};
+
+    Window w;
+    WindowOptions o;
+    o.width = 320;
+    o.height = 180;
+    o.frames = 2;
+    o.screenshot = (std::filesystem::temp_directory_path() / "hy-window-test.png").string();
+    if (!w.open(o)) GTEST_SKIP() << "no offscreen OpenGL here";
+    w.run(rt);
+    renderSettings().sky = nullptr;
+
+    int iw = 0, ih = 0, n = 0;
+    unsigned char* px = stbi_load(o.screenshot.c_str(), &iw, &ih, &n, 3);
+    ASSERT_NE(px, nullptr);
+    auto at = [&](int x, int y) {
+        unsigned char* p = px + (size_t(y) * size_t(iw) + size_t(x)) * 3;
+        return Pixel{p[0], p[1], p[2]};
+    };
+    Pixel centre = at(iw / 2, ih / 2), corner = at(iw - 3, 3), left = at(iw / 12 + 4, ih / 2);
+    stbi_image_free(px);
+    EXPECT_GT(centre.r, 60);   // the lit red cube straight ahead
+    EXPECT_LT(centre.b, 30);
+    EXPECT_GT(corner.b, 200);  // the sky colour around it
+    EXPECT_LT(corner.r, 30);
+    EXPECT_GT(left.g, 200);    // the green image on the left
+}
+
+} // namespace
