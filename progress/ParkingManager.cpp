@@ -181,6 +181,8 @@ void ParkingManager::TimeDown() {
 }
 
 void ParkingManager::TimeFailed() {
+    // A lost level stays lost: finish checks still waiting must not win it afterwards.
+    stopRoutine("CheckTimeToFinisheD");
     if (As) {
         As->clip = clipLost;
         As->play();

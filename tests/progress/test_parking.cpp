@@ -259,6 +259,19 @@ TEST_F(ParkingTest, TimeLimitCountsDownAndLosesTheLevel) {
     EXPECT_EQ(keys::TotalFailed.get(), 1); // switched off: it fails once
 }
 
+TEST_F(ParkingTest, ParkedWhenTimeRunsOutStaysLost) {
+    j->timeLimit = true;
+    j->minutes = 0;
+    j->seconds = 3;
+    park(true);
+    run(3.2);
+    ASSERT_TRUE(j->FailedMenu->activeSelf());
+    run(3);
+    EXPECT_FALSE(won());
+    EXPECT_EQ(keys::TotalPassed.get(), 0);
+    EXPECT_FALSE(body->isKinematic());
+}
+
 TEST_F(ParkingTest, TimeLimitStopsOnceTheLevelIsWon) {
     j->timeLimit = true;
     j->minutes = 0;
