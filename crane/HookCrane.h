@@ -1,0 +1,15 @@
+#pragma once
+// On the hook: turns the crane's rope length into the limit of the hook's joint.
+
+#include "platform/core/Registry.h"
+
+class CraneController;
+
+class HookCrane : public hy::Behaviour {
+    HY_TYPE(HookCrane)
+  public:
+    CraneController* craneControllerScript = nullptr;
+
+    void UpDownHook();
+    void Imp();
+};

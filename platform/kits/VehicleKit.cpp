@@ -1,0 +1,140 @@
+#include "platform/kits/VehicleKit.h"
+
+#include "platform/core/Scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace hy {
+
+namespace {
+bool contains(const std::vector<PhysicsWheel*>& list, const PhysicsWheel* w) {
+    return std::find(list.begin(), list.end(), w) != list.end();
+}
+} // namespace
+
+float VehicleController::forwardSpeed() const {
+    if (!body) return 0;
+    return dot(body->velocity(), body->transform().forward());
+}
+
+void VehicleController::onStart() {
+    if (!body) body = object().get<RigidBody>();
+    if (body && centerOfMass) body->setCenterOfMass(centerOfMass->localPosition());
+}
+
+void VehicleController::drive(float throttle, float steer) {
+    throttle_ = clamp(throttle, -1.0f, 1.0f);
+    steer_ = clamp(steer, -1.0f, 1.0f);
+    float v = forwardSpeed();
+    bool hand = input().held(handBrake);
+
+    // Throttle against the motion brakes first; the motor takes over once nearly stopped.
+    bool against = (throttle_ > 0 && v < -0.5f) || (throttle_ < 0 && v > 0.5f);
+    bool tooFast = (throttle_ > 0 && v > maxSpeed) || (throttle_ < 0 && -v > reverseSpeed);
+
+    for (PhysicsWheel* w : steered)
+        if (w) w->steerAngle = maxSteer * steer_;
+    for (PhysicsWheel* w : wheels) {
+        if (!w) continue;
+        bool isDriven = contains(driven, w);
+        float motor = 0, brake = 0;
+        if (hand) {
+            brake = handBrakeTorque;
+        } else if (throttle_ == 0) {
+            brake = rollingBrake;
+        } else if (against) {
+            brake = brakeTorque * std::fabs(throttle_);
+        } else if (isDriven && !tooFast) {
+            motor = motorTorque * throttle_;
+        }
+        w->motorTorque = motor;
+        w->brakeTorque = brake;
+    }
+}
+
+void VehicleController::onPhysicsStep() {
+    if (controllable)
+        drive(input().axis("Vertical"), input().axis("Horizontal"));
+    else
+        drive(0, 0);
+}
+
+void VehicleController::updateWheelModels() {
+    Quat turn = Quat::euler(modelTurn);
+    size_t n = std::min(wheels.size(), wheelModels.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (!wheels[i] || !wheelModels[i]) continue;
+        Vec3 p;
+        Quat r;
+        wheels[i]->worldPose(p, r);
+        wheelModels[i]->setPose(p, r * turn);
+    }
+}
+
+void VehicleController::onLateFrame() {
+    updateWheelModels();
+}
+
+Vec3 FollowCamera::place() const {
+    // Behind the target along its heading, level with the ground whatever the body's pitch.
+    Vec3 fwd = target->forward();
+    fwd.y = 0;
+    if (fwd.lengthSquared() < 1e-8f) fwd = Vec3::forward();
+    fwd = fwd.normalized();
+    return target->position() - fwd * thirdPersonDistance + Vec3::up() * height;
+}
+
+void FollowCamera::snap() {
+    if (!target) return;
+    transform().setPosition(place());
+    transform().lookAt(target->position() + Vec3::up() * lookHeight);
+}
+
+void FollowCamera::onStart() {
+    snap();
+}
+
+void FollowCamera::onLateFrame() {
+    if (!target) return;
+    Vec3 goal = place();
+    float dt = time().delta();
+    Vec3 p = followRate <= 0 ? goal : lerp(transform().position(), goal, 1 - std::exp(-followRate * dt));
+    transform().setPosition(p);
+    transform().lookAt(target->position() + Vec3::up() * lookHeight);
+}
+
+HY_REGISTER(VehicleController) {
+    t.field("body", &VehicleController::body)
+        .field("wheels", &VehicleController::wheels)
+        .field("wheelModels", &VehicleController::wheelModels)
+        .field("steered", &VehicleController::steered)
+        .field("driven", &VehicleController::driven)
+        .field("centerOfMass", &VehicleController::centerOfMass)
+        .field("maxSteer", &VehicleController::maxSteer)
+        .field("motorTorque", &VehicleController::motorTorque)
+        .field("brakeTorque", &VehicleController::brakeTorque)
+        .field("rollingBrake", &VehicleController::rollingBrake)
+        .field("handBrakeTorque", &VehicleController::handBrakeTorque)
+        .field("maxSpeed", &VehicleController::maxSpeed)
+        .field("reverseSpeed", &VehicleController::reverseSpeed)
+        .field("handBrake", &VehicleController::handBrake)
+        .field("modelTurn", &VehicleController::modelTurn)
+        .field("controllable", &VehicleController::controllable)
+        .property<float>("forwardSpeed", [](const VehicleController& c) { return c.forwardSpeed(); })
+        .property<float>("throttle", [](const VehicleController& c) { return c.throttle(); })
+        .property<float>("steering", [](const VehicleController& c) { return c.steering(); })
+        .handler("updateWheelModels", &VehicleController::updateWheelModels)
+        .handler("setControllable", &VehicleController::setControllable);
+}
+
+HY_REGISTER(FollowCamera) {
+    t.field("target", &FollowCamera::target)
+        .field("thirdPersonDistance", &FollowCamera::thirdPersonDistance)
+        .field("height", &FollowCamera::height)
+        .field("lookHeight", &FollowCamera::lookHeight)
+        .field("followRate", &FollowCamera::followRate)
+        .handler("snap", &FollowCamera::snap);
+}
+
+} // namespace hy

@@ -1,0 +1,71 @@
+#pragma once
+// Vehicle-physics kit: a controller that drives a body on physics wheels from the
+// "Vertical" (throttle) and "Horizontal" (steering) axes, and a camera that follows a
+// vehicle from behind at a third-person distance. The forklift, the tractor and the dozer
+// use both.
+
+#include "platform/input/Input.h"
+#include "platform/physics/Physics.h"
+
+#include <vector>
+
+namespace hy {
+
+class VehicleController : public Behaviour {
+    HY_TYPE(VehicleController)
+  public:
+    RigidBody* body = nullptr;           // the vehicle's body; found on this object when unset
+    std::vector<PhysicsWheel*> wheels;   // every wheel; all of them brake
+    std::vector<Transform*> wheelModels; // visible models, index-matched to `wheels`
+    std::vector<PhysicsWheel*> steered;  // wheels that steer (the forklift steers at the rear)
+    std::vector<PhysicsWheel*> driven;   // wheels that take the motor torque
+    Transform* centerOfMass = nullptr;   // marker whose local position becomes the centre of mass
+    float maxSteer = 30;                 // degrees at full steering; negative for rear steering
+    float motorTorque = 400;             // N·m per driven wheel at full throttle
+    float brakeTorque = 1500;            // N·m per wheel when braking against the motion
+    float rollingBrake = 60;             // N·m per wheel with no throttle, so the vehicle rolls out
+    float handBrakeTorque = 3000;        // N·m per wheel while the hand brake key is held
+    float maxSpeed = 12;                 // m/s; the motor cuts out above it
+    float reverseSpeed = 4;              // m/s; top speed backwards
+    Key handBrake = Key::Space;
+    Vec3 modelTurn;           // Euler degrees from a wheel's pose to its model's
+    bool controllable = true; // false: the axes are ignored and the vehicle brakes
+
+    // Signed speed along the body's forward axis, m/s.
+    float forwardSpeed() const;
+    float throttle() const { return throttle_; }
+    float steering() const { return steer_; }
+    // One drive step with the given throttle and steering (-1 to 1).
+    void drive(float throttle, float steer);
+    // Seats and spins the visible wheel models on their physics wheels.
+    void updateWheelModels();
+    void setControllable(bool on) { controllable = on; }
+
+    void onStart() override;
+    void onPhysicsStep() override;
+    void onLateFrame() override;
+
+  private:
+    float throttle_ = 0, steer_ = 0;
+};
+
+class FollowCamera : public Behaviour {
+    HY_TYPE(FollowCamera)
+  public:
+    Transform* target = nullptr;   // what the camera follows
+    float thirdPersonDistance = 8; // metres behind the target
+    float height = 3;              // metres above the target
+    float lookHeight = 1;          // metres above the target's origin that the camera aims at
+    float followRate = 5;          // 1/s: how fast the camera closes on its place; 0 snaps
+
+    // Puts the camera at its place behind the target at once.
+    void snap();
+
+    void onStart() override;
+    void onLateFrame() override;
+
+  private:
+    Vec3 place() const;
+};
+
+} // namespace hy

@@ -1,0 +1,41 @@
+#include "progress/SelectScreens.h"
+
+#include "platform/core/Log.h"
+
+#include <cmath>
+
+int refreshLocks(const std::vector<hy::SceneObject*>& locks, const keys::IntKey& count) {
+    const int n = count.get();
+    for (int i = 0; i < n && i < int(locks.size()); ++i)
+        if (locks[size_t(i)]) locks[size_t(i)]->setActive(false);
+    return n;
+}
+
+std::string bestTimeText(float minutes, float seconds) {
+    std::string m = hy::num(minutes);
+    if (minutes < 10) m = "0" + m;
+    std::string s = hy::num(std::floor(seconds));
+    if (seconds < 10) s = "0" + s;
+    return m + ":" + s;
+}
+
+namespace {
+void setStar(const std::vector<hy::SceneObject*>& stars, size_t i, bool shown) {
+    if (i < stars.size() && stars[i]) stars[i]->setActive(shown);
+}
+} // namespace
+
+void showRecords(const std::vector<hy::Text*>& bestTime, const std::vector<hy::SceneObject*>& star1,
+                 const std::vector<hy::SceneObject*>& star2, const std::vector<hy::SceneObject*>& star3) {
+    for (size_t i = 0; i < bestTime.size(); ++i) {
+        const int level = int(i);
+        const std::string text = bestTimeText(keys::TruckMinutes.get(level), keys::TruckSeconds.get(level));
+        if (bestTime[i]) bestTime[i]->text = text;
+        const int stars = keys::Star.get(level);
+        // Any other stored value leaves the stars as the scene set them.
+        if (stars < 0 || stars > 3) continue;
+        setStar(star1, i, stars >= 1);
+        setStar(star2, i, stars >= 2);
+        setStar(star3, i, stars >= 3);
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The level countdown, minutes:seconds down to 0:00; its one instance is what rewarded
+// offers extend.
+
+#include "platform/core/Registry.h"
+#include "platform/ui/Ui.h"
+
+class TimeDown : public hy::Behaviour {
+    HY_TYPE(TimeDown)
+  public:
+    ~TimeDown() override;
+
+    hy::Text* _text = nullptr;
+    hy::Text* _warn = nullptr;
+    hy::SceneObject* failed = nullptr;
+    hy::SceneObject* warning = nullptr;
+    float seconds = 59;
+    float minutes = 0;
+    // The scene's countdown; null when none has started.
+    static inline TimeDown* instance = nullptr;
+
+    void onStart() override;
+    void onFrame() override;
+    void warn();
+    void warnfal();
+};

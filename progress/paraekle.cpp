@@ -1,0 +1,23 @@
+#include "progress/paraekle.h"
+
+#include "progress/Keys.h"
+#include "progress/TimeDown.h"
+
+void paraekle::onStart() {
+    startRoutine("delay", delay());
+    keys::Coins.add(1000);
+    if (sure) sure->setEnabled(false);
+}
+
+void paraekle::onFrame() {
+    if (para) para->text = std::to_string(keys::Coins.get()) + "$";
+}
+
+hy::Routine paraekle::delay() {
+    co_await hy::wait(1);
+    if (paras) paras->setActive(true);
+}
+
+HY_REGISTER(paraekle) {
+    t.field("para", &paraekle::para).field("paras", &paraekle::paras).field("sure", &paraekle::sure);
+}

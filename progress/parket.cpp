@@ -1,0 +1,14 @@
+#include "progress/parket.h"
+
+#include "progress/Keys.h"
+
+void parket::onVolumeEnter(hy::Collider& other) {
+    if (!other.object().compareTag(tags::Cargo)) return;
+    if (finsih) finsih->setActive(true);
+}
+
+HY_REGISTER(parket) {
+    t.field("finsih", &parket::finsih)
+        .field("kontrol", &parket::kontrol)
+        .field("vnckontrol", &parket::vnckontrol);
+}

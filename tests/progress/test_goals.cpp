@@ -1,0 +1,141 @@
+// Goal zones: the tag test, the delayed finish panel, the forklift's swaps.
+
+#include "Fixture.h"
+#include "platform/physics/Physics.h"
+#include "progress/kargo.h"
+#include "progress/paletkontrol.h"
+#include "progress/parket.h"
+#include "progress/sensor.h"
+
+namespace {
+
+class GoalTest : public ProgressTest {
+  protected:
+    void SetUp() override {
+        ProgressTest::SetUp();
+        open("oyun");
+        finish = &make("Finish");
+        finish->setActive(false);
+        ses = &make("Sound").add<hy::AudioSource>();
+        cargo = &make("Cargo").add<hy::BoxCollider>();
+        cargo->object().setTag("Cargo");
+        other = &make("Truck").add<hy::BoxCollider>();
+        other->object().setTag("Player");
+    }
+    hy::SceneObject* finish = nullptr;
+    hy::AudioSource* ses = nullptr;
+    hy::Collider* cargo = nullptr;
+    hy::Collider* other = nullptr;
+};
+
+TEST_F(GoalTest, SensorShowsThePanelThreeSecondsAfterEachEntry) {
+    auto& s = make("Zone").add<sensor>();
+    s.finish = finish;
+    s.ses = ses;
+    frames(1);
+    s.onVolumeEnter(*other);
+    EXPECT_EQ(ses->playCount(), 0);
+    s.onVolumeEnter(*cargo);
+    EXPECT_EQ(ses->playCount(), 1);
+    run(1);
+    s.onVolumeEnter(*cargo); // left and came back: a second wait of its own
+    EXPECT_EQ(ses->playCount(), 2);
+    run(1.95);
+    EXPECT_FALSE(finish->activeSelf());
+    run(0.1);
+    EXPECT_TRUE(finish->activeSelf());
+    finish->setActive(false);
+    run(1);
+    EXPECT_TRUE(finish->activeSelf());
+}
+
+TEST_F(GoalTest, SensorWaitStandsStillWhileTimeIsPausedAndEndsWithItsObject) {
+    auto& s = make("Zone").add<sensor>();
+    s.finish = finish;
+    s.ses = ses;
+    frames(1);
+    rt.time().setScale(0);
+    s.onVolumeEnter(*cargo);
+    EXPECT_EQ(ses->playCount(), 1);
+    frames(600);
+    EXPECT_FALSE(finish->activeSelf());
+    rt.time().setScale(1);
+    run(3.05);
+    EXPECT_TRUE(finish->activeSelf());
+
+    finish->setActive(false);
+    s.onVolumeEnter(*cargo);
+    s.object().setActive(false);
+    run(4);
+    EXPECT_FALSE(finish->activeSelf());
+}
+
+TEST_F(GoalTest, KargoSwapsPalletsHidesSixBoxesAndShowsThePanelLater) {
+    auto& k = make("Zone").add<kargo>();
+    k.finish = finish;
+    k.ses = ses;
+    k.forklift_paletler = &make("OnFork");
+    k.bicakpalet = &make("Blade");
+    k.sensor_paletler = &make("Placed");
+    k.sensor_paletler->setActive(false);
+    for (int i = 0; i < 8; ++i)
+        k.box.push_back(&make("Box" + std::to_string(i)));
+    frames(1);
+    k.onVolumeEnter(*other);
+    EXPECT_TRUE(k.forklift_paletler->activeSelf());
+    k.onVolumeEnter(*cargo);
+    EXPECT_FALSE(k.forklift_paletler->activeSelf());
+    EXPECT_FALSE(k.bicakpalet->activeSelf());
+    EXPECT_TRUE(k.sensor_paletler->activeSelf());
+    EXPECT_EQ(ses->playCount(), 1);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(k.box[i]->activeSelf(), i >= 6) << i;
+    EXPECT_FALSE(finish->activeSelf());
+    run(3.05);
+    EXPECT_TRUE(finish->activeSelf());
+
+    // A shorter list hides what it has.
+    k.box.resize(2);
+    k.box[0]->setActive(true);
+    k.box[1]->setActive(true);
+    k.onVolumeEnter(*cargo);
+    EXPECT_FALSE(k.box[0]->activeSelf());
+    EXPECT_FALSE(k.box[1]->activeSelf());
+}
+
+TEST_F(GoalTest, ParketShowsThePanelAtOnceForCargoOnly) {
+    auto& p = make("Zone").add<parket>();
+    p.finsih = finish;
+    p.onVolumeEnter(*other);
+    EXPECT_FALSE(finish->activeSelf());
+    p.onVolumeEnter(*cargo);
+    EXPECT_TRUE(finish->activeSelf());
+}
+
+TEST_F(GoalTest, PaletkontrolRepeatsItsSequenceWhileTheLoadStays) {
+    auto& first = make("First");
+    auto& pk = first.add<paletkontrol>();
+    pk.ilkhedef = &make("Target1");
+    pk.sonrakihedef = &make("Target2");
+    pk.sonrakihedef->setActive(false);
+    pk.okisaret = &make("Arrow");
+    pk.bicakpalet = &make("Blade");
+    pk.bicakpalet->setActive(false);
+    pk.tasinanpalet = &make("Pallet");
+    pk.kamera = &make("Camera");
+    pk.ses = ses;
+    pk.onVolumeStay(*other);
+    EXPECT_TRUE(pk.ilkhedef->activeSelf());
+    EXPECT_EQ(ses->playCount(), 0);
+    pk.onVolumeStay(*cargo);
+    pk.onVolumeStay(*cargo);
+    EXPECT_FALSE(pk.ilkhedef->activeSelf());
+    EXPECT_TRUE(pk.sonrakihedef->activeSelf());
+    EXPECT_FALSE(pk.okisaret->activeSelf());
+    EXPECT_TRUE(pk.bicakpalet->activeSelf());
+    EXPECT_FALSE(pk.tasinanpalet->activeSelf());
+    EXPECT_FALSE(pk.kamera->activeSelf());
+    EXPECT_EQ(ses->playCount(), 2);
+}
+
+} // namespace

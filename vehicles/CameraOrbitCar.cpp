@@ -1,0 +1,66 @@
+#include "vehicles/CameraOrbitCar.h"
+
+#include "platform/input/Input.h"
+#include "vehicles/KeyController.h"
+
+namespace {
+constexpr float kMouseGain = 0.02f;
+constexpr float kYawGain = 250, kPitchGain = 120;
+} // namespace
+
+float CameraOrbitCar::ClampAngle(float angle, float min, float max) {
+    if (angle < -360) angle += 360;
+    if (angle > 360) angle -= 360;
+    return hy::clamp(angle, min, max);
+}
+
+void CameraOrbitCar::onStart() {
+    hy::input().setCursorLocked(true);
+    hy::input().setCursorVisible(false);
+}
+
+void CameraOrbitCar::onLateFrame() {
+    hy::Input& in = hy::input();
+    if (hy::Transform* point = cameraCraneTruck ? truckCam : craneCam) {
+        // The turn depends on the frame's pointer movement only, not on the frame time.
+        x += in.axis("Mouse X") * xSpeed * kMouseGain;
+        y -= in.axis("Mouse Y") * ySpeed * kMouseGain;
+        y = ClampAngle(y, yMinLi, yMaxLi);
+        hy::Quat r = hy::Quat::euler(y, x, 0);
+        transform().setRotation(r);
+        transform().setPosition(point->position() + r * hy::Vec3{0, 0, -distance});
+    }
+    float wheel = in.axis("Mouse ScrollWheel");
+    if (wheel > 0)
+        distance -= 1;
+    else if (wheel < 0)
+        distance += 1;
+
+    const KeyController* k = keyControllerScript;
+    if (!k) return;
+    if (in.pressed(k->cameraOnMouse)) {
+        xSpeed = ySpeed = 0;
+        in.setCursorLocked(false);
+        in.setCursorVisible(true);
+    } else if (in.released(k->cameraOnMouse)) {
+        xSpeed = kYawGain;
+        ySpeed = kPitchGain;
+        in.setCursorLocked(true);
+        in.setCursorVisible(false);
+    }
+}
+
+HY_REGISTER(CameraOrbitCar) {
+    using C = CameraOrbitCar;
+    t.field("keyControllerScript", &C::keyControllerScript)
+        .field("truckCam", &C::truckCam)
+        .field("craneCam", &C::craneCam)
+        .field("distance", &C::distance)
+        .field("x", &C::x)
+        .field("y", &C::y)
+        .field("xSpeed", &C::xSpeed)
+        .field("ySpeed", &C::ySpeed)
+        .field("yMinLi", &C::yMinLi)
+        .field("yMaxLi", &C::yMaxLi)
+        .field("cameraCraneTruck", &C::cameraCraneTruck);
+}

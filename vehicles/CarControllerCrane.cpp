@@ -1,0 +1,109 @@
+#include "vehicles/CarControllerCrane.h"
+
+#include "platform/core/Scene.h"
+#include "vehicles/KeyController.h"
+#include "vehicles/WheelDrive.h"
+
+namespace {
+
+hy::AudioSource* sourceOf(hy::SceneObject* o) {
+    return o ? o->get<hy::AudioSource>() : nullptr;
+}
+
+hy::Json wheelsJson(const std::vector<CarControllerCrane::WheelData>& wheels) {
+    hy::Json a = hy::Json::array();
+    for (auto& w : wheels)
+        a.push_back({{"wheelTransform", hy::ValueTraits<hy::Transform*>::write(w.wheelTransform)},
+                     {"col", hy::ValueTraits<hy::PhysicsWheel*>::write(w.col)},
+                     {"wheelStartPos", hy::ValueTraits<hy::Vec3>::write(w.wheelStartPos)},
+                     {"rotation", w.rotation}});
+    return a;
+}
+
+} // namespace
+
+CarControllerCrane::WheelData CarControllerCrane::SetupWheels(hy::Transform* wheel, hy::PhysicsWheel* col) {
+    WheelData d;
+    d.wheelTransform = wheel;
+    d.col = col;
+    d.wheelStartPos = wheel ? wheel->localPosition() : hy::Vec3{};
+    d.rotation = 0;
+    return d;
+}
+
+void CarControllerCrane::onStart() {
+    if (audioSourceCar) audioSourceCar->pitch = startPitch;
+    if (rg && COM) rg->setCenterOfMass(COM->localPosition());
+    wheels.clear();
+    for (size_t i = 0; i < WColForward.size(); ++i)
+        wheels.push_back(SetupWheels(i < wheelsF.size() ? wheelsF[i] : nullptr, WColForward[i]));
+    for (size_t i = 0; i < WColBack.size(); ++i)
+        wheels.push_back(SetupWheels(i < wheelsB.size() ? wheelsB[i] : nullptr, WColBack[i]));
+}
+
+void CarControllerCrane::onPhysicsStep() {
+    // Crane mode blocks the drive step: the wheels keep their last torques.
+    if (!blockCarController) return;
+    float accel = hy::input().axis("Vertical");
+    float steer = hy::input().axis("Horizontal");
+    CarMove(accel, steer);
+    UpdateWheels();
+}
+
+void CarControllerCrane::CarMove(float accel, float steer) {
+    wheeldrive::carMove(WColForward, WColBack, {maxSteer, maxAccel, maxBrake, braking_on_the_go},
+                        keyControllerScript ? keyControllerScript->handBrake : hy::Key::None, accel, steer);
+    starSCar = accel;
+}
+
+void CarControllerCrane::UpdateWheels() {
+    float dt = hy::time().physicsStep();
+    for (WheelData& w : wheels)
+        wheeldrive::seatAndSpin(w.wheelTransform, w.col, w.wheelStartPos, w.rotation, transform(),
+                                wheelRadius, wheelOffset, dt);
+    wheeldrive::reportSpeed(rg);
+}
+
+void CarControllerCrane::SoundCar() {
+    if (audioSourceCar)
+        audioSourceCar->pitch = wheeldrive::enginePitch(audioSourceCar->pitch, starSCar != 0, minPitch,
+                                                        maxPitch, hy::time().delta());
+}
+
+void CarControllerCrane::onFrame() {
+    SoundCar();
+    wheeldrive::reportSpeed(rg);
+    const KeyController* k = keyControllerScript;
+    if (!k) return;
+    if (hy::input().pressed(k->beepSound) && keyHorn_Bool)
+        if (auto* s = sourceOf(SoundSus)) s->playOneShot(horn, 1);
+}
+
+HY_REGISTER(CarControllerCrane) {
+    using C = CarControllerCrane;
+    t.field("keyControllerScript", &C::keyControllerScript)
+        .field("rg", &C::rg)
+        .field("WColForward", &C::WColForward)
+        .field("WColBack", &C::WColBack)
+        .field("wheelsF", &C::wheelsF)
+        .field("wheelsB", &C::wheelsB)
+        .field("wheelOffset", &C::wheelOffset)
+        .field("wheelRadius", &C::wheelRadius)
+        .field("maxSteer", &C::maxSteer)
+        .field("maxAccel", &C::maxAccel)
+        .field("maxBrake", &C::maxBrake)
+        .field("braking_on_the_go", &C::braking_on_the_go)
+        .field("COM", &C::COM)
+        .property<hy::Json>("wheels", [](const C& c) { return wheelsJson(c.wheels); })
+        .field("startPitch", &C::startPitch)
+        .field("minPitch", &C::minPitch)
+        .field("maxPitch", &C::maxPitch)
+        .field("audioSourceCar", &C::audioSourceCar)
+        .field("starSCar", &C::starSCar)
+        .field("SoundSus", &C::SoundSus)
+        .field("horn", &C::horn)
+        .field("keyHorn_Bool", &C::keyHorn_Bool)
+        .field("blockCarController", &C::blockCarController)
+        .handler("UpdateWheels", &C::UpdateWheels)
+        .handler("SoundCar", &C::SoundCar);
+}
