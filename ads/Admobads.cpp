@@ -5,6 +5,7 @@
 #include "platform/core/Scene.h"
 #include "platform/sdk/Attribution.h"
 #include "platform/sdk/Settings.h"
+#include "progress/AdHooks.h"
 #include "progress/Keys.h"
 
 namespace {
@@ -95,6 +96,10 @@ void Admobads::onCreate() {
     }
     object().keepAcrossLoads();
     _instance = this;
+    // The completion screens ask for their interstitial through this seam.
+    AdHooks::showInterstitial = [] {
+        if (Admobads* a = Admobads::Instance()) a->ShowAdInter();
+    };
     hy::adService().appStateChanged.subscribe(guard([this](hy::AppState s) { OnAppStateChanged(s); }));
 }
 
