@@ -113,6 +113,10 @@ public:
     // Live and started: the frame calls its hooks.
     bool callable() const { return callable_; }
     const TypeInfo* type() const { return type_; }
+    // Its "before its first frame" call has run; which hooks its class defines (physics
+    // delivers trigger and contact calls by these).
+    bool started() const { return started_; }
+    unsigned hooks() const { return hooks_; }
     // Registered type name, or "" for an unregistered class.
     std::string_view typeName() const;
 

@@ -16,7 +16,7 @@ enum class ForceMode { Force, Impulse, Acceleration, VelocityChange };
 
 class RigidBody : public Component {
     HY_TYPE(RigidBody)
-public:
+  public:
     RigidBody();
     ~RigidBody() override;
     float mass = 1;            // kg
@@ -30,12 +30,13 @@ public:
     // Centre of mass in the body's local space; unset means the colliders' centre.
     Vec3 centerOfMass() const { return com_; }
     void setCenterOfMass(Vec3 c);
+    bool centerOfMassSet() const { return comSet_; }
     // Freezes every degree of freedom while set (the vehicle at a level's end).
     bool frozen = false;
 
-    Vec3 velocity() const;             // m/s, world
+    Vec3 velocity() const; // m/s, world
     void setVelocity(Vec3 v);
-    Vec3 angularVelocity() const;      // degrees/s, world
+    Vec3 angularVelocity() const; // degrees/s, world
     void setAngularVelocity(Vec3 v);
     Vec3 pointVelocity(Vec3 worldPoint) const;
     void addForce(Vec3 f, ForceMode mode = ForceMode::Force);
@@ -47,11 +48,11 @@ public:
     struct Impl;
     Impl* impl() const { return impl_.get(); }
 
-protected:
+  protected:
     void onLiveChanged(bool live) override;
     void onDestroyed() override;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
     bool kinematic_ = false;
     Vec3 com_;
@@ -60,7 +61,7 @@ private:
 
 class Collider : public Component {
     HY_TYPE(Collider)
-public:
+  public:
     Collider();
     ~Collider() override;
     bool isTrigger = false;
@@ -73,23 +74,23 @@ public:
     struct Impl;
     Impl* impl() const { return impl_.get(); }
 
-protected:
+  protected:
     void onLiveChanged(bool live) override;
     void onDestroyed() override;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 
 class BoxCollider : public Collider {
     HY_TYPE(BoxCollider)
-public:
+  public:
     Vec3 size{1, 1, 1}; // full extents, metres
 };
 
 class SphereCollider : public Collider {
     HY_TYPE(SphereCollider)
-public:
+  public:
     float radius = 0.5f;
 };
 
@@ -97,15 +98,15 @@ enum class Axis { XAxis, YAxis, ZAxis };
 
 class CapsuleCollider : public Collider {
     HY_TYPE(CapsuleCollider)
-public:
+  public:
     float radius = 0.5f;
-    float height = 2;          // end to end, caps included
+    float height = 2; // end to end, caps included
     Axis direction = Axis::YAxis;
 };
 
 class CylinderCollider : public Collider {
     HY_TYPE(CylinderCollider)
-public:
+  public:
     float radius = 0.5f;
     float height = 2;
     Axis direction = Axis::YAxis;
@@ -113,10 +114,10 @@ public:
 
 // Static ground: an endless plane through the object's position facing its up, or a
 // height field when `heights` is given (rows along z, `cells` samples a side, `size`
-// metres across in x and z).
+// metres across in x and z, centred on the object, heights in metres above it).
 class GroundCollider : public Collider {
     HY_TYPE(GroundCollider)
-public:
+  public:
     std::vector<float> heights;
     int cells = 0;
     Vec2 size{100, 100};
@@ -134,19 +135,19 @@ struct WheelHit {
 // wheel forward (+z of the body); a positive steer angle turns it toward the body's +x.
 class PhysicsWheel : public Component {
     HY_TYPE(PhysicsWheel)
-public:
+  public:
     PhysicsWheel();
     ~PhysicsWheel() override;
-    Vec3 center;                  // suspension mount, in the wheel object's local space
-    float radius = 0.5f;          // metres
+    Vec3 center;                     // suspension mount, in the wheel object's local space
+    float radius = 0.5f;             // metres
     float suspensionDistance = 0.3f; // metres of travel
-    float spring = 35000;         // N/m
-    float damper = 4500;          // N·s/m
-    float mass = 20;              // kg
+    float spring = 35000;            // N/m
+    float damper = 4500;             // N·s/m
+    float mass = 20;                 // kg
     float forwardStiffness = 1, sidewaysStiffness = 1;
-    float motorTorque = 0;        // N·m
-    float brakeTorque = 0;        // N·m
-    float steerAngle = 0;         // degrees
+    float motorTorque = 0; // N·m
+    float brakeTorque = 0; // N·m
+    float steerAngle = 0;  // degrees
 
     float rpm() const;
     bool isGrounded() const;
@@ -158,11 +159,11 @@ public:
     struct Impl;
     Impl* impl() const { return impl_.get(); }
 
-protected:
+  protected:
     void onLiveChanged(bool live) override;
     void onDestroyed() override;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 
@@ -178,13 +179,13 @@ struct SoftJointLimit {
 // Ties its body to `connectedBody`, or to a fixed point of the world when that is null.
 class ConfigurableJoint : public Component {
     HY_TYPE(ConfigurableJoint)
-public:
+  public:
     ConfigurableJoint();
     ~ConfigurableJoint() override;
     RigidBody* connectedBody = nullptr;
-    Vec3 anchor;                 // in this body's local space
+    Vec3 anchor; // in this body's local space
     bool autoConfigureConnectedAnchor = true;
-    Vec3 connectedAnchor;        // in the connected body's local space (world when none)
+    Vec3 connectedAnchor; // in the connected body's local space (world when none)
     JointMotion xMotion = JointMotion::Free, yMotion = JointMotion::Free, zMotion = JointMotion::Free;
     JointMotion angularXMotion = JointMotion::Free, angularYMotion = JointMotion::Free,
                 angularZMotion = JointMotion::Free;
@@ -194,17 +195,17 @@ public:
     struct Impl;
     Impl* impl() const { return impl_.get(); }
 
-protected:
+  protected:
     void onLiveChanged(bool live) override;
     void onDestroyed() override;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 
 class FixedJoint : public Component {
     HY_TYPE(FixedJoint)
-public:
+  public:
     FixedJoint();
     ~FixedJoint() override;
     RigidBody* connectedBody = nullptr;
@@ -212,20 +213,25 @@ public:
     struct Impl;
     Impl* impl() const { return impl_.get(); }
 
-protected:
+  protected:
     void onLiveChanged(bool live) override;
     void onDestroyed() override;
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 
 // A world-space force (and a force in the body's own frame) applied every step.
 class ConstantForce : public Component {
     HY_TYPE(ConstantForce)
-public:
-    Vec3 force;
-    Vec3 relativeForce;
+  public:
+    ~ConstantForce() override;
+    Vec3 force;         // N, world
+    Vec3 relativeForce; // N, in the body's own frame
+
+  protected:
+    void onLiveChanged(bool live) override;
+    void onDestroyed() override;
 };
 
 struct RaycastHit {
@@ -236,7 +242,8 @@ struct RaycastHit {
 };
 
 // Closest hit of a ray against the active scene's colliders (triggers skipped unless asked).
-std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance = 1e6f, bool hitTriggers = false);
+std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance = 1e6f,
+                                  bool hitTriggers = false);
 
 template <> struct ValueTraits<SoftJointLimit> {
     static std::string kind() { return "a limit {limit, bounciness, contactDistance}"; }

@@ -1,0 +1,222 @@
+#pragma once
+// The Bullet world behind Physics.h, one per scene. Private to platform/physics (and the
+// physics benchmark); game scripts never include it.
+
+#include "platform/core/Scene.h"
+#include "platform/physics/Physics.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace hy {
+
+inline btVector3 toBt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline Vec3 toHy(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion toBt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quat toHy(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+
+// Broadphase groups: static geometry never pairs with static geometry or static triggers.
+enum CollisionGroup : int {
+    kGroupStatic = 1 << 6,
+    kGroupBody = 1 << 7,
+    kGroupKinematic = 1 << 8,
+    kGroupStaticTrigger = 1 << 9,
+    kGroupBodyTrigger = 1 << 10,
+};
+int collisionMask(int group);
+
+// What a Bullet collision object stands for (its user index).
+enum ObjectKind : int { kKindCollider = 1, kKindBody = 2 };
+
+// The suspension, tyre and spin state of one wheel, and the model that moves it. Written
+// against Bullet alone, so the benchmark can run the same model on a bare Bullet world.
+struct WheelParams {
+    btVector3 mount;   // world
+    btVector3 up;      // world, unit
+    btVector3 forward; // world, unit, before steering
+    float radius = 0.5f, travel = 0.3f, spring = 35000, damper = 4500, mass = 20;
+    float forwardStiffness = 1, sidewaysStiffness = 1;
+    float motorTorque = 0, brakeTorque = 0, steerDegrees = 0;
+};
+struct WheelState {
+    bool grounded = false;
+    btVector3 point, normal;
+    float length = 0;  // current suspension length, metres below the mount
+    float impulse = 0; // suspension impulse of the last step
+    float omega = 0;   // rad/s, positive rolls forward
+    float spin = 0;    // degrees
+    float forwardSlip = 0, sidewaysSlip = 0;
+    float groundFriction = 0.6f;
+    const btCollisionObject* ground = nullptr;
+    int groundPart = -1;
+    // Scratch for the friction pass.
+    btVector3 fwd, side, rel;
+    float accSide = 0, accBrake = 0;
+};
+// Rays, spring and damper, then tyre friction by sequential impulses, for all wheels of
+// one chassis. `gravity` is applied here (the chassis has its own gravity switched off) so
+// that friction holds against it within the same step.
+void stepWheels(btDynamicsWorld& world, btRigidBody& chassis, const btVector3& gravity, bool applyForces,
+                const WheelParams* params, WheelState* const* states, int count, float dt);
+
+class PhysicsWorld : public SceneSystem {
+  public:
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld() override;
+    void physicsStep(float dt) override;
+
+    static PhysicsWorld* of(const SceneObject& obj);
+
+    // Components join and leave.
+    void addBody(RigidBody& b);
+    void removeBody(RigidBody& b);
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+    void addWheel(PhysicsWheel& w);
+    void removeWheel(PhysicsWheel& w);
+    void addJoint(Component& j);
+    void removeJoint(Component& j);
+    void addForce(ConstantForce& f);
+    void removeForce(ConstantForce& f);
+    void applyKinematic(RigidBody& b);
+
+    std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance, bool hitTriggers);
+    // Leaves caused by colliders that went away, delivered after the next step or at the
+    // end of the frame, whichever comes first.
+    void flushPendingLeaves();
+    // A collider being freed takes its undelivered leaves with it.
+    void forgetPending(Collider& c);
+    bool liveBody(const RigidBody* b) const { return b && liveBodies_.count(b) != 0; }
+    btDiscreteDynamicsWorld& bullet() { return *world_; }
+    Collider* colliderOf(const btCollisionObject* o, int part) const;
+
+  private:
+    struct TriggerPair {
+        Collider* trigger;
+        Collider* other;
+    };
+    struct ContactPair {
+        const btCollisionObject* a;
+        const btCollisionObject* b;
+    };
+    enum class EventKind { Enter, Stay, Leave, Contact };
+    struct Event {
+        EventKind kind;
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        SceneObject* oa = nullptr;
+        SceneObject* ob = nullptr;
+    };
+
+    void syncStructure();
+    void buildCollider(Collider& c);
+    void unbuildCollider(Collider& c);
+    void buildBody(RigidBody& b);
+    void refreshMass(RigidBody& b);
+    void syncPoses();
+    void syncJoints();
+    void buildJoint(Component& j);
+    void dropJoint(Component& j);
+    void applyJointSettings(ConfigurableJoint& j);
+    void stepVehicles(float dt);
+    void writeBack();
+    void gatherEvents();
+    void dispatch(std::vector<Event>& events);
+    void settle(const std::vector<Event>& delivered);
+    void dropPairsOf(const btCollisionObject* o);
+    void dropTriggerPairsOf(Collider* c);
+
+    Scene& scene_;
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    btVector3 gravity_{0, -9.81f, 0};
+
+    std::vector<RigidBody*> bodies_; // in depth order (parents first) after a sync
+    std::unordered_set<const RigidBody*> liveBodies_;
+    std::vector<Collider*> colliders_;
+    std::vector<PhysicsWheel*> wheels_;
+    std::vector<Component*> joints_;
+    std::vector<ConstantForce*> forces_;
+    bool structureDirty_ = true;
+    bool jointsDirty_ = true;
+
+    std::vector<TriggerPair> triggerPairs_;
+    std::vector<ContactPair> contactPairs_;
+    std::vector<Event> pendingLeaves_;
+    std::vector<WheelParams> wheelParams_;
+    std::vector<WheelState*> wheelStateScratch_;
+    std::vector<Event> events_;
+};
+
+// The Bullet side of each component.
+struct RigidBody::Impl {
+    PhysicsWorld* world = nullptr;
+    std::unique_ptr<btCompoundShape> shape;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<Collider*> parts; // compound children, by child index
+    std::vector<PhysicsWheel*> wheels;
+    btVector3 com{0, 0, 0}; // body frame origin in the object's frame (unscaled)
+    bool inWorld = false;
+    bool massDirty = true;
+    int depth = 0;
+    unsigned long stamp = ~0ul;
+    // What the Bullet body has now, to notice field changes.
+    float mass = -1, drag = -1, angularDrag = -1;
+    bool gravity = false, kinematic = false, frozen = false, jointed = false;
+    size_t wheelCount = 0;
+    // Set before the body exists.
+    Vec3 pendingVelocity, pendingAngular;
+};
+
+struct Collider::Impl {
+    PhysicsWorld* world = nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object; // static colliders and triggers
+    std::vector<float> heights;                // height field samples the shape reads
+    RigidBody* body = nullptr;                 // owner (a compound part, or a trigger it carries)
+    bool built = false;
+    bool inCompound = false;
+    unsigned long stamp = ~0ul;
+    btVector3 offset{0, 0, 0};         // of the shape from the collider's centre
+    PhysicsWorld* pendingIn = nullptr; // a world holding a leave that names it
+};
+
+struct PhysicsWheel::Impl {
+    PhysicsWorld* world = nullptr;
+    RigidBody* body = nullptr;
+    WheelState state;
+};
+
+struct JointImpl {
+    PhysicsWorld* world = nullptr;
+    std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+    RigidBody* body = nullptr;      // the joint's own body when built
+    RigidBody* connected = nullptr; // the connected body it was built with
+    bool built = false;
+};
+struct ConfigurableJoint::Impl : JointImpl {
+    // The settings the constraint has.
+    JointMotion motion[6] = {};
+    SoftJointLimit limit;
+    float angularLimit = 0;
+    Vec3 anchor, connectedAnchor;
+    bool autoConfigure = true;
+};
+struct FixedJoint::Impl : JointImpl {};
+
+} // namespace hy

@@ -1,0 +1,20 @@
+#pragma once
+// "heavyyard --headless --replay FILE [--scenes DIR]... [--data-dir DIR]": sets up the
+// simulated wall clock, the store (DIR, else a new temporary folder removed at exit), the
+// scene catalogue and the log's printing, then plays the replay. Returns the exit code.
+
+#include <string>
+#include <vector>
+
+namespace hy {
+
+struct HeadlessReplayOptions {
+    std::string replay;
+    std::vector<std::string> sceneDirs; // after the built-in scenes folder
+    std::string dataDir;                // "" for a temporary store
+    bool builtInScenes = true;
+};
+
+int runHeadlessReplay(const HeadlessReplayOptions& options);
+
+} // namespace hy

@@ -1,0 +1,57 @@
+#pragma once
+// Plays a replay file against a runtime: the whole file is parsed first (a bad line is
+// exit 2 before any frame runs), then its commands run in order until the end (exit 0),
+// the first expectation that fails or a scene that fails to load (exit 1).
+
+#include "platform/input/Input.h"
+#include "platform/scene_io/ReplayCommands.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace hy {
+
+class Runtime;
+
+class ReplayRunner {
+  public:
+    struct Output {
+        std::function<void(const std::string&)> out; // echo lines
+        std::function<void(const std::string&)> err; // failure lines
+    };
+    explicit ReplayRunner(Runtime& rt, Output output = {});
+
+    // Parses the whole script. On the first bad line writes "FILE:LINE: what is wrong" to
+    // the error output and returns false.
+    bool parse(const std::string& text, const std::string& file);
+    bool parseFile(const std::string& path);
+    // Runs the parsed script: 0 or 1.
+    int run();
+    // The message of a parse failure, as written.
+    const std::string& parseError() const { return parseError_; }
+    size_t size() const { return steps_.size(); }
+
+  private:
+    struct Step {
+        int line;
+        replay::Action action;
+    };
+    replay::Action parseLine(ReplayArgs& a);
+    replay::Action parseExpect(ReplayArgs& a);
+    void runFrames(long n);
+    bool aborted() const;
+
+    Runtime& rt_;
+    Output output_;
+    std::string file_;
+    std::vector<Step> steps_;
+    std::string parseError_;
+    double frameTime_ = 1.0 / 60.0;
+    size_t mark_ = 0;
+    std::vector<Key> taps_;
+    bool sceneFailed_ = false;
+    int failedLoadsAtStart_ = 0;
+};
+
+} // namespace hy

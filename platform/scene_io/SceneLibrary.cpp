@@ -1,0 +1,110 @@
+#include "platform/scene_io/SceneLibrary.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Render.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace hy {
+
+namespace {
+int g_failedLoads = 0;
+
+bool isPrefabPath(const fs::path& rel) {
+    auto it = rel.begin();
+    return it != rel.end() && *it == "prefabs";
+}
+} // namespace
+
+int SceneLibrary::failedLoads() {
+    return g_failedLoads;
+}
+
+std::string SceneLibrary::builtInFolder() {
+    std::error_code ec;
+    if (fs::is_directory("scenes", ec)) return "scenes";
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    for (const fs::path& p : {exe.parent_path().parent_path() / "scenes", exe.parent_path() / "scenes"})
+        if (fs::is_directory(p, ec)) return p.string();
+    return {};
+}
+
+void SceneLibrary::addFolder(const std::string& dir, bool required) {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        if (required) errors_.push_back(dir + ": -: folder: expected a scenes folder, found none");
+        return;
+    }
+    std::string root = dir;
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    roots_.push_back(root);
+    std::vector<fs::path> files;
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        fs::path rel = it->path().lexically_relative(root);
+        if (isPrefabPath(rel)) continue;
+        auto first = rel.begin();
+        if (first != rel.end() && *first == "audio") {
+            std::string clip = rel.lexically_relative("audio").replace_extension().generic_string();
+            std::string ext = rel.extension().string();
+            if (ext == ".wav" || ext == ".ogg") clips_.insert(clip);
+            continue;
+        }
+        if (rel.extension() == ".json") files.push_back(it->path());
+    }
+    // Directory order differs between machines; file order must not.
+    std::sort(files.begin(), files.end());
+    for (auto& f : files) {
+        std::string name = f.stem().string();
+        if (const Entry* other = find(name)) {
+            errors_.push_back(f.generic_string() + ": -: name: expected a unique scene name, found \"" +
+                              name + "\" also in " + other->file);
+            continue;
+        }
+        scenes_.push_back({name, f.generic_string(), root});
+    }
+}
+
+const SceneLibrary::Entry* SceneLibrary::find(std::string_view name) const {
+    for (auto& e : scenes_)
+        if (e.name == name) return &e;
+    return nullptr;
+}
+
+SceneLoadOptions SceneLibrary::optionsFor(const Entry& e) const {
+    SceneLoadOptions o;
+    o.prefabDirs.push_back(e.root + "/prefabs");
+    for (auto& r : roots_)
+        if (r != e.root) o.prefabDirs.push_back(r + "/prefabs");
+    auto clips = clips_;
+    o.clipExists = [clips](const std::string& c) { return clips.count(c) > 0; };
+    return o;
+}
+
+void SceneLibrary::registerWith(Runtime& rt) const {
+    for (const Entry& e : scenes_) {
+        SceneLoadOptions opt = optionsFor(e);
+        std::string file = e.file;
+        rt.registerScene(e.name, [opt, file](Scene& scene) {
+            SceneLoader loader(opt);
+            if (!loader.loadFile(file, scene)) {
+                ++g_failedLoads;
+                for (auto& line : loader.errors())
+                    log::error(line);
+                return false;
+            }
+            renderSettings().sky = loader.sky().empty() ? nullptr : scene.findMaterial(loader.sky());
+            return true;
+        });
+    }
+}
+
+} // namespace hy

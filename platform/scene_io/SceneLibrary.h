@@ -1,0 +1,53 @@
+#pragma once
+// The catalogue of scene files: every *.json under a scenes folder (its prefabs/ folder
+// excepted) is a scene named by its file name. Registers them with the runtime, whose
+// loads then read the file afresh, so an edited file needs no rebuild.
+
+#include "platform/scene_io/SceneLoader.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace hy {
+
+class Runtime;
+
+class SceneLibrary {
+  public:
+    struct Entry {
+        std::string name; // file name without .json
+        std::string file; // path as found
+        std::string root; // the scenes folder it came from
+    };
+
+    // Adds the scene files under `dir`; `required` makes a missing folder an error.
+    void addFolder(const std::string& dir, bool required = true);
+    // The game's own scenes folder: "scenes" in the working folder, else beside the
+    // executable's folder ("build/../scenes"); "" when there is none.
+    static std::string builtInFolder();
+
+    // Start-up errors (duplicate names, missing folders), one line each.
+    const std::vector<std::string>& errors() const { return errors_; }
+    const std::vector<Entry>& scenes() const { return scenes_; }
+    const Entry* find(std::string_view name) const;
+
+    // Clip files live in each scenes folder's audio/ folder: "audio/NAME.wav" or ".ogg".
+    bool clipExists(const std::string& name) const { return clips_.count(name) > 0; }
+    // Prefab folders: the scene's own folder's prefabs/ first, then the others in order.
+    SceneLoadOptions optionsFor(const Entry& e) const;
+
+    // Registers every scene; a load that fails logs the loader's error lines and leaves
+    // the running scene as it was.
+    void registerWith(Runtime& rt) const;
+    // Loads of file scenes that failed since start (the replay runner watches this).
+    static int failedLoads();
+
+  private:
+    std::vector<Entry> scenes_;
+    std::vector<std::string> roots_;
+    std::vector<std::string> errors_;
+    std::set<std::string, std::less<>> clips_;
+};
+
+} // namespace hy

@@ -1,0 +1,687 @@
+#include "platform/scene_io/SceneLoader.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Render.h"
+#include "platform/scene_io/JsonDepth.h"
+
+#include <nlohmann/json.hpp>
+
+#include <deque>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace hy {
+
+namespace {
+
+using OJson = nlohmann::ordered_json;
+
+constexpr int kMaxObjectDepth = 64;
+constexpr int kMaxPrefabDepth = 16;
+constexpr size_t kMaxObjects = 100000;
+
+// Where a value was written: its file, and for prefab contents the instance's root, under
+// which paths resolve first.
+struct Origin {
+    std::string file;
+    SceneObject* base = nullptr;
+};
+
+struct Value {
+    OJson json;
+    const Origin* origin = nullptr;
+    bool set = false;
+};
+
+struct CompSpec {
+    std::string type;
+    const TypeInfo* info = nullptr;
+    Value enabled;
+    std::vector<std::pair<std::string, Value>> fields;
+    bool inherited = false; // from a prefab, so an instance's entry of its type overrides it
+    bool matched = false;
+};
+
+struct ObjSpec {
+    std::string name;
+    const Origin* origin = nullptr;
+    std::string label; // path used in error lines before the object exists
+    Value tag, active, position, rotation, scale;
+    std::vector<CompSpec> comps;
+    std::vector<ObjSpec> children;
+    Origin* instance = nullptr; // the prefab origin whose root this object is
+    bool inherited = false;
+    bool matched = false;
+};
+
+struct PendingComponent {
+    Component* component;
+    const CompSpec* spec;
+    SceneObject* object;
+};
+
+std::string readWhole(const std::string& path, bool& ok) {
+    std::ifstream in(path, std::ios::binary);
+    ok = bool(in);
+    if (!ok) return {};
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string describe(const OJson& j) {
+    return describeJson(Json(j));
+}
+
+// nlohmann's message reads "[json.exception.parse_error.101] parse error at line 2,
+// column 3: syntax error while parsing ..."; keep the part after the position.
+std::string parseErrorText(const nlohmann::json::parse_error& e, const std::string& text) {
+    std::string what = e.what();
+    std::string detail = what;
+    if (size_t col = what.find("column "); col != std::string::npos)
+        if (size_t colon = what.find(": ", col); colon != std::string::npos) detail = what.substr(colon + 2);
+    size_t byte = e.byte == 0 ? 0 : std::min<size_t>(e.byte - 1, text.size());
+    int line = 1, column = 1;
+    for (size_t i = 0; i < byte; ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "expected valid JSON, found " + detail + " at line " + std::to_string(line) + ", column " +
+           std::to_string(column);
+}
+
+bool safePrefabPath(const std::string& p) {
+    if (p.empty() || p[0] == '/' || p.find('\\') != std::string::npos || p.find('\0') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= p.size()) {
+        size_t slash = p.find('/', start);
+        std::string part = p.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return true;
+}
+
+class Build {
+  public:
+    Build(const SceneLoadOptions& o, std::vector<std::string>& errors, std::vector<std::string>& warnings,
+          std::string& sky, Scene& scene)
+        : opt_(o), errors_(errors), warnings_(warnings), sky_(sky), scene_(scene) {}
+
+    void run(const std::string& text, const std::string& file) {
+        OJson root;
+        if (!parse(text, file, root)) return;
+        Origin& top = origins_.emplace_back(Origin{file, nullptr});
+        if (!root.is_object()) {
+            error(file, "", "json", "expected a scene object {\"objects\": [...]}, found " + describe(root));
+            return;
+        }
+        std::vector<ObjSpec> roots;
+        for (auto& [key, val] : root.items()) {
+            if (key == "objects") {
+                parseObjectList(val, &top, "", "objects", roots);
+            } else if (key == "materials") {
+                collectMaterials(val, &top, ownMaterials_);
+            } else if (key == "sky") {
+                if (val.is_null())
+                    sky_.clear();
+                else if (val.is_string())
+                    sky_ = val.get<std::string>(), skyOrigin_ = &top;
+                else
+                    error(file, "", "sky", "expected a material name or null, found " + describe(val));
+            } else {
+                error(file, "", key,
+                      "expected a top-level key (objects, materials, sky), found \"" + key + "\"");
+            }
+        }
+        if (!errors_.empty()) return;
+        applyMaterials();
+        if (!sky_.empty() && !scene_.findMaterial(sky_))
+            error(file, "", "sky",
+                  "expected a material name, found \"" + sky_ + "\" which names no material");
+        if (!errors_.empty()) return;
+        std::vector<PendingComponent> pending;
+        buildList(roots, nullptr, pending);
+        if (!errors_.empty()) return;
+        for (auto& p : pending)
+            setFields(p);
+    }
+
+  private:
+    void error(const std::string& file, const std::string& path, const std::string& what,
+               const std::string& msg) {
+        errors_.push_back(file + ": " + (path.empty() ? "-" : path) + ": " + what + ": " + msg);
+    }
+
+    bool parse(const std::string& text, const std::string& file, OJson& out) {
+        if (jsonDepthExceeds(text, 100)) {
+            error(file, "", "json", "expected JSON nested at most 100 deep, found deeper nesting");
+            return false;
+        }
+        try {
+            out = OJson::parse(text);
+        } catch (const nlohmann::json::parse_error& e) {
+            error(file, "", "json", parseErrorText(e, text));
+            return false;
+        } catch (const std::exception& e) {
+            error(file, "", "json", std::string("expected valid JSON, found ") + e.what());
+            return false;
+        }
+        return true;
+    }
+
+    static std::string join(const std::string& parent, const std::string& name) {
+        return parent.empty() ? name : parent + "/" + name;
+    }
+
+    void parseObjectList(const OJson& list, const Origin* origin, const std::string& parentPath,
+                         const std::string& key, std::vector<ObjSpec>& out, int depth = 0) {
+        if (!list.is_array()) {
+            error(origin->file, parentPath, key, "expected a list of objects, found " + describe(list));
+            return;
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            const std::string label = key + "[" + std::to_string(i) + "]";
+            const OJson& j = list[i];
+            const std::string name = j.is_object() && j.contains("name") && j["name"].is_string()
+                                         ? j["name"].get<std::string>()
+                                         : std::string();
+            // An entry naming a child that the prefab already has overrides it.
+            if (!name.empty() && !j.contains("prefab")) {
+                auto it = std::find_if(out.begin(), out.end(), [&](const ObjSpec& s) {
+                    return s.inherited && !s.matched && s.name == name;
+                });
+                if (it != out.end()) {
+                    it->matched = true;
+                    applyKeys(j, origin, *it, join(parentPath, name), depth);
+                    continue;
+                }
+            }
+            ObjSpec spec;
+            if (parseObject(j, origin, parentPath, label, spec, depth)) {
+                // A prefab instance that names an inherited child replaces it.
+                auto it = std::find_if(out.begin(), out.end(), [&](const ObjSpec& s) {
+                    return s.inherited && !s.matched && !name.empty() && s.name == name;
+                });
+                if (it != out.end())
+                    *it = std::move(spec);
+                else
+                    out.push_back(std::move(spec));
+            }
+        }
+    }
+
+    bool parseObject(const OJson& j, const Origin* origin, const std::string& parentPath,
+                     const std::string& label, ObjSpec& out, int depth) {
+        const std::string at = parentPath.empty() ? label : parentPath + "/" + label;
+        if (depth > kMaxObjectDepth) {
+            error(origin->file, at, "children",
+                  "expected objects nested at most " + std::to_string(kMaxObjectDepth) +
+                      " deep, found deeper");
+            return false;
+        }
+        if (++objectCount_ > kMaxObjects) {
+            if (objectCount_ == kMaxObjects + 1)
+                error(origin->file, at, "objects",
+                      "expected at most " + std::to_string(kMaxObjects) + " objects, found more");
+            return false;
+        }
+        if (!j.is_object()) {
+            error(origin->file, parentPath, label,
+                  "expected an object {\"name\": ...}, found " + describe(j));
+            return false;
+        }
+        if (j.contains("prefab")) return parseInstance(j, origin, parentPath, label, out, depth);
+        auto nameIt = j.find("name");
+        if (nameIt == j.end()) {
+            error(origin->file, at, "name", "expected a name, found none");
+            return false;
+        }
+        if (!checkName(*nameIt, origin, at)) return false;
+        out.name = nameIt->get<std::string>();
+        out.origin = origin;
+        out.label = join(parentPath, out.name);
+        applyKeys(j, origin, out, out.label, depth);
+        return true;
+    }
+
+    bool checkName(const OJson& n, const Origin* origin, const std::string& at) {
+        if (!n.is_string() || n.get<std::string>().empty() ||
+            n.get<std::string>().find('/') != std::string::npos) {
+            error(origin->file, at, "name", "expected a non-empty name without \"/\", found " + describe(n));
+            return false;
+        }
+        return true;
+    }
+
+    bool parseInstance(const OJson& j, const Origin* origin, const std::string& parentPath,
+                       const std::string& label, ObjSpec& out, int depth) {
+        const OJson& p = j["prefab"];
+        std::string at = parentPath.empty() ? label : parentPath + "/" + label;
+        if (j.contains("name")) {
+            if (!checkName(j["name"], origin, at)) return false;
+            at = join(parentPath, j["name"].get<std::string>());
+        }
+        if (!p.is_string() || !safePrefabPath(p.get<std::string>())) {
+            error(origin->file, at, "prefab", "expected a path under prefabs/, found " + describe(p));
+            return false;
+        }
+        std::string rel = p.get<std::string>();
+        if (rel.size() < 5 || rel.compare(rel.size() - 5, 5, ".json") != 0) rel += ".json";
+        if (std::find(prefabStack_.begin(), prefabStack_.end(), rel) != prefabStack_.end()) {
+            error(origin->file, at, "prefab",
+                  "expected a prefab that does not include itself, found \"" + rel + "\" inside itself");
+            return false;
+        }
+        if (int(prefabStack_.size()) >= kMaxPrefabDepth) {
+            error(origin->file, at, "prefab",
+                  "expected prefabs nested at most " + std::to_string(kMaxPrefabDepth) +
+                      " deep, found deeper");
+            return false;
+        }
+        std::string file;
+        std::optional<std::string> text = readPrefab(rel, file);
+        if (!text) {
+            error(origin->file, at, "prefab",
+                  "expected a prefab file, found \"" + rel + "\" which names none");
+            return false;
+        }
+        OJson root;
+        if (!parse(*text, file, root)) return false;
+        Origin* po = &origins_.emplace_back(Origin{file, nullptr});
+        if (!root.is_object() || !root.contains("objects") || !root["objects"].is_array() ||
+            root["objects"].size() != 1) {
+            error(file, "", "objects",
+                  "expected a prefab with exactly one root object, found " + describe(root));
+            return false;
+        }
+        for (auto& [key, val] : root.items()) {
+            if (key == "materials")
+                collectMaterials(val, po, prefabMaterials_);
+            else if (key != "objects")
+                error(file, "", key, "expected a prefab key (objects, materials), found \"" + key + "\"");
+        }
+        prefabStack_.push_back(rel);
+        bool ok = parseObject(root["objects"][0], po, parentPath, label, out, depth);
+        prefabStack_.pop_back();
+        if (!ok) return false;
+        out.instance = po;
+        markInherited(out);
+        // The instance's own keys override the prefab's.
+        std::string name = out.name;
+        applyKeys(j, origin, out, join(parentPath, j.contains("name") ? j["name"].get<std::string>() : name),
+                  depth);
+        out.inherited = false;
+        out.matched = false;
+        return true;
+    }
+
+    static void markInherited(ObjSpec& s) {
+        s.inherited = true;
+        s.matched = false;
+        for (auto& c : s.comps)
+            c.inherited = true, c.matched = false;
+        for (auto& ch : s.children)
+            markInherited(ch);
+    }
+
+    bool checkVec3(const OJson& v, const Origin* origin, const std::string& at, const std::string& key,
+                   const char* what) {
+        Vec3 tmp;
+        if (!ValueTraits<Vec3>::read(Json(v), tmp, {}).empty()) {
+            error(origin->file, at, key, std::string("expected ") + what + ", found " + describe(v));
+            return false;
+        }
+        return true;
+    }
+
+    void applyKeys(const OJson& j, const Origin* origin, ObjSpec& out, const std::string& at, int depth) {
+        if (!j.is_object()) {
+            error(origin->file, at, "", "expected an object, found " + describe(j));
+            return;
+        }
+        for (auto& [key, val] : j.items()) {
+            if (key == "name") {
+                if (checkName(val, origin, at)) out.name = val.get<std::string>();
+            } else if (key == "prefab") {
+                // handled by parseInstance
+            } else if (key == "tag") {
+                if (!val.is_string())
+                    error(origin->file, at, key, "expected a string, found " + describe(val));
+                out.tag = {val, origin, true};
+            } else if (key == "active") {
+                if (!val.is_boolean())
+                    error(origin->file, at, key, "expected a boolean, found " + describe(val));
+                out.active = {val, origin, true};
+            } else if (key == "position") {
+                checkVec3(val, origin, at, key, "a 3-vector [x, y, z]");
+                out.position = {val, origin, true};
+            } else if (key == "rotation") {
+                checkVec3(val, origin, at, key, "Euler degrees [x, y, z]");
+                out.rotation = {val, origin, true};
+            } else if (key == "scale") {
+                checkVec3(val, origin, at, key, "a 3-vector [x, y, z]");
+                out.scale = {val, origin, true};
+            } else if (key == "components") {
+                parseComponents(val, origin, at, out.comps);
+            } else if (key == "children") {
+                parseObjectList(val, origin, at, "children", out.children, depth + 1);
+            } else {
+                error(origin->file, at, key,
+                      "expected an object key (name, tag, active, position, rotation, scale, components, "
+                      "children, "
+                      "prefab), found \"" +
+                          key + "\"");
+            }
+        }
+        if (!out.origin) out.origin = origin;
+    }
+
+    void parseComponents(const OJson& list, const Origin* origin, const std::string& at,
+                         std::vector<CompSpec>& out) {
+        if (!list.is_array()) {
+            error(origin->file, at, "components", "expected a list of components, found " + describe(list));
+            return;
+        }
+        for (size_t i = 0; i < list.size(); ++i) {
+            const OJson& cj = list[i];
+            const std::string label = "components[" + std::to_string(i) + "]";
+            if (!cj.is_object()) {
+                error(origin->file, at, label, "expected a component {\"type\": ...}, found " + describe(cj));
+                continue;
+            }
+            auto t = cj.find("type");
+            if (t == cj.end() || !t->is_string()) {
+                error(origin->file, at, label + ".type",
+                      "expected a registered type name, found " +
+                          (t == cj.end() ? std::string("none") : describe(*t)));
+                continue;
+            }
+            const std::string type = t->get<std::string>();
+            const TypeInfo* info = registry::find(type);
+            if (!info) {
+                error(origin->file, at, type, "expected a registered component type, found \"" + type + "\"");
+                continue;
+            }
+            if (!info->create) {
+                error(origin->file, at, type,
+                      "expected a type that scenes can add, found \"" + type + "\" which cannot be created");
+                continue;
+            }
+            // The n-th entry of a type overrides the prefab's n-th component of that type.
+            CompSpec* target = nullptr;
+            for (auto& c : out)
+                if (c.inherited && !c.matched && c.type == type) {
+                    target = &c;
+                    break;
+                }
+            CompSpec fresh;
+            if (target)
+                target->matched = true;
+            else {
+                fresh.type = type;
+                fresh.info = info;
+            }
+            CompSpec& spec = target ? *target : fresh;
+            for (auto& [key, val] : cj.items()) {
+                if (key == "type") continue;
+                if (key == "enabled") {
+                    if (!val.is_boolean())
+                        error(origin->file, at, type + ".enabled",
+                              "expected a boolean, found " + describe(val));
+                    spec.enabled = {val, origin, true};
+                    continue;
+                }
+                const FieldInfo* f = info->field(key);
+                if (!f) {
+                    error(origin->file, at, type + "." + key,
+                          "expected a field of " + type + ", found \"" + key + "\"");
+                    continue;
+                }
+                if (f->readOnly) {
+                    error(origin->file, at, type + "." + key,
+                          "expected a writable field, found the read-only field \"" + key + "\"");
+                    continue;
+                }
+                auto existing = std::find_if(spec.fields.begin(), spec.fields.end(),
+                                             [&](auto& kv) { return kv.first == key; });
+                if (existing != spec.fields.end())
+                    existing->second = {val, origin, true};
+                else
+                    spec.fields.emplace_back(key, Value{val, origin, true});
+            }
+            if (!target) out.push_back(std::move(fresh));
+        }
+    }
+
+    std::optional<std::string> readPrefab(const std::string& rel, std::string& file) {
+        if (opt_.readPrefab) return opt_.readPrefab(rel, file);
+        for (auto& dir : opt_.prefabDirs) {
+            bool ok = false;
+            std::string path = dir + "/" + rel;
+            std::string text = readWhole(path, ok);
+            if (ok) {
+                file = path;
+                return text;
+            }
+        }
+        return std::nullopt;
+    }
+
+    struct MaterialSpec {
+        std::string name;
+        OJson json;
+        const Origin* origin;
+    };
+
+    void collectMaterials(const OJson& m, const Origin* origin, std::vector<MaterialSpec>& out) {
+        if (!m.is_object()) {
+            error(origin->file, "", "materials",
+                  "expected an object of named materials, found " + describe(m));
+            return;
+        }
+        for (auto& [name, val] : m.items()) {
+            if (!val.is_object()) {
+                error(origin->file, "", "materials." + name,
+                      "expected a material {\"color\": ...}, found " + describe(val));
+                continue;
+            }
+            for (auto& [key, v] : val.items()) {
+                const std::string what = "materials." + name + "." + key;
+                Json jv(v);
+                std::string err;
+                if (key == "color" || key == "emissionColor") {
+                    Color c;
+                    err = ValueTraits<Color>::read(jv, c, {});
+                } else if (key == "emission") {
+                    if (!v.is_boolean()) err = "expected a boolean, found " + describe(v);
+                } else if (key == "texture") {
+                    if (!v.is_string() && !v.is_null()) err = "expected a texture name, found " + describe(v);
+                } else if (key == "textureOffset") {
+                    Vec2 o;
+                    err = ValueTraits<Vec2>::read(jv, o, {});
+                } else {
+                    err = "expected a material key (color, emission, emissionColor, texture, textureOffset), "
+                          "found \"" +
+                          key + "\"";
+                }
+                if (!err.empty()) error(origin->file, "", what, err);
+            }
+            out.push_back({name, val, origin});
+        }
+    }
+
+    void applyMaterial(const MaterialSpec& m) {
+        Material& mat = scene_.material(m.name);
+        ResolveContext none;
+        for (auto& [key, v] : m.json.items()) {
+            Json jv(v);
+            if (key == "color")
+                ValueTraits<Color>::read(jv, mat.color, none);
+            else if (key == "emissionColor")
+                ValueTraits<Color>::read(jv, mat.emissionColor, none);
+            else if (key == "emission")
+                mat.setEmission(v.get<bool>());
+            else if (key == "texture")
+                mat.texture = v.is_null() ? std::string() : v.get<std::string>();
+            else if (key == "textureOffset")
+                ValueTraits<Vec2>::read(jv, mat.textureOffset, none);
+        }
+    }
+
+    void applyMaterials() {
+        std::set<std::string> own;
+        for (auto& m : ownMaterials_) {
+            own.insert(m.name);
+            applyMaterial(m);
+        }
+        // A scene's own entry of the same name wins; the first prefab to name one defines it.
+        std::set<std::string> seen;
+        for (auto& m : prefabMaterials_)
+            if (!own.count(m.name) && seen.insert(m.name).second) applyMaterial(m);
+    }
+
+    void buildList(std::vector<ObjSpec>& specs, SceneObject* parent, std::vector<PendingComponent>& pending) {
+        std::set<std::string> names;
+        for (auto& s : specs) {
+            if (!names.insert(s.name).second) {
+                const std::string path = parent ? parent->path() + "/" + s.name : s.name;
+                error(s.origin->file, path, "name",
+                      "expected a name unique among its siblings, found \"" + s.name + "\" twice");
+                continue;
+            }
+            build(s, parent, pending);
+        }
+    }
+
+    void build(ObjSpec& s, SceneObject* parent, std::vector<PendingComponent>& pending) {
+        SceneObject& o = scene_.createObject(s.name, parent);
+        if (s.instance) s.instance->base = &o;
+        if (s.tag.set) o.setTag(s.tag.json.get<std::string>());
+        Vec3 v;
+        if (s.position.set && ValueTraits<Vec3>::read(Json(s.position.json), v, {}).empty())
+            o.transform().setLocalPosition(v);
+        if (s.rotation.set && ValueTraits<Vec3>::read(Json(s.rotation.json), v, {}).empty())
+            o.transform().setLocalEuler(v);
+        if (s.scale.set && ValueTraits<Vec3>::read(Json(s.scale.json), v, {}).empty())
+            o.transform().setLocalScale(v);
+        if (s.active.set && !s.active.json.get<bool>()) o.setActive(false);
+        for (auto& c : s.comps) {
+            Component* comp = registry::addTo(o, *c.info);
+            if (!comp) continue;
+            if (c.enabled.set) comp->setEnabled(c.enabled.json.get<bool>());
+            pending.push_back({comp, &c, &o});
+        }
+        buildList(s.children, &o, pending);
+    }
+
+    ResolveContext contextFor(const Origin* origin) {
+        ResolveContext ctx;
+        ctx.scene = &scene_;
+        Scene* scene = &scene_;
+        SceneObject* base = origin ? origin->base : nullptr;
+        ctx.findObject = [scene, base](std::string_view p) -> SceneObject* {
+            if (base) {
+                if (p.empty() || p == ".") return base;
+                if (SceneObject* o = base->find(p)) return o;
+            }
+            if (SceneObject* o = scene->find(p)) return o;
+            // Objects that survive scene loads can be wired too.
+            if (Runtime::exists()) return Runtime::current().persistentScene().find(p);
+            return nullptr;
+        };
+        return ctx;
+    }
+
+    void setFields(const PendingComponent& p) {
+        for (auto& [key, val] : p.spec->fields) {
+            std::string err = setField(*p.component, key, Json(val.json), contextFor(val.origin));
+            std::string what = p.spec->type + "." + key;
+            if (!err.empty()) {
+                // "[2]: expected ..." from a list: the index belongs to the field's name.
+                while (!err.empty() && err[0] == '[') {
+                    size_t close = err.find("]: ");
+                    if (close == std::string::npos) break;
+                    what += err.substr(0, close + 1);
+                    err = err.substr(close + 3);
+                }
+                error(val.origin->file, p.object->path(), what, err);
+                continue;
+            }
+            const FieldInfo* f = p.spec->info->field(key);
+            if (opt_.clipExists && f && f->kind.size() >= 11 &&
+                f->kind.compare(f->kind.size() - 11, 11, "a clip name") == 0)
+                checkClips(val.json, val.origin->file, p.object->path(), what);
+        }
+    }
+
+    void checkClips(const OJson& v, const std::string& file, const std::string& path,
+                    const std::string& what) {
+        if (v.is_array()) {
+            for (auto& e : v)
+                checkClips(e, file, path, what);
+            return;
+        }
+        if (!v.is_string() || v.get<std::string>().empty()) return;
+        const std::string clip = v.get<std::string>();
+        if (opt_.clipExists(clip) || !warnedClips_.insert(clip).second) return;
+        warnings_.push_back("warning: " + file + ": " + path + ": " + what + ": expected a clip file for \"" +
+                            clip + "\", found none; it plays as silence");
+    }
+
+    const SceneLoadOptions& opt_;
+    std::vector<std::string>& errors_;
+    std::vector<std::string>& warnings_;
+    std::string& sky_;
+    Scene& scene_;
+    std::deque<Origin> origins_;
+    std::vector<std::string> prefabStack_;
+    std::vector<MaterialSpec> ownMaterials_, prefabMaterials_;
+    std::set<std::string> warnedClips_;
+    const Origin* skyOrigin_ = nullptr;
+    size_t objectCount_ = 0;
+};
+
+} // namespace
+
+SceneLoader::SceneLoader(SceneLoadOptions options) : options_(std::move(options)) {}
+
+bool SceneLoader::loadFile(const std::string& path, Scene& scene) {
+    bool ok = false;
+    std::string text = readWhole(path, ok);
+    if (!ok) {
+        errors_.clear();
+        warnings_.clear();
+        errors_.push_back(path + ": -: file: expected a readable scene file, found none");
+        return false;
+    }
+    return loadText(text, path, scene);
+}
+
+bool SceneLoader::loadText(const std::string& text, const std::string& file, Scene& scene) {
+    errors_.clear();
+    warnings_.clear();
+    sky_.clear();
+    Build b(options_, errors_, warnings_, sky_, scene);
+    try {
+        b.run(text, file);
+    } catch (const std::exception& e) {
+        errors_.push_back(file + ": -: json: expected a loadable scene, found an internal error (" +
+                          std::string(e.what()) + ")");
+    }
+    if (!errors_.empty()) return false;
+    for (auto& w : warnings_)
+        log::debug(w);
+    return true;
+}
+
+} // namespace hy
