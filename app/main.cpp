@@ -5,6 +5,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/Window.h"
 #include "platform/scene_io/HeadlessReplay.h"
 #include "platform/scene_io/SceneLibrary.h"
 
@@ -18,16 +19,17 @@ namespace {
 
 void usage() {
     std::puts("usage: heavyyard [--headless] [--replay FILE] [--scenes DIR]... [--data-dir DIR]\n"
-              "                 [--frames N] [--frametime SECONDS] [--scene NAME]");
+              "                 [--frames N] [--frametime SECONDS] [--scene NAME] [--screenshot FILE.png]\n"
+              "Without --headless the game opens a window (and runs headless when no display can be had).");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     bool headless = false;
-    long frames = 600;
+    long frames = -1;
     double frameTime = 1.0 / 60.0;
-    std::string sceneName, replay, dataDir;
+    std::string sceneName, replay, dataDir, screenshot;
     std::vector<std::string> sceneDirs;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
             sceneDirs.push_back(next());
         else if (a == "--data-dir")
             dataDir = next();
+        else if (a == "--screenshot")
+            screenshot = next();
         else if (a == "--help" || a == "-h") {
             usage();
             return 0;
@@ -69,7 +73,6 @@ int main(int argc, char** argv) {
         return hy::runHeadlessReplay(opt);
     }
     if (!dataDir.empty()) hy::setDataDir(dataDir);
-    if (headless) hy::wallClock().simulate();
     hy::log::addSink([](const hy::LogLine& l) {
         std::FILE* f = l.channel == hy::LogChannel::Error ? stderr : stdout;
         std::fputs(l.text.c_str(), f);
@@ -89,7 +92,23 @@ int main(int argc, char** argv) {
     hy::prefs().open(hy::dataDir() + "/prefs.sqlite3");
     hy::Runtime rt;
     library.registerWith(rt);
+    // The game starts on its main menu unless told otherwise.
+    if (sceneName.empty() && rt.hasScene("giris")) sceneName = "giris";
+
+    hy::Window window;
+    if (!headless) {
+        hy::WindowOptions wo;
+        wo.frames = frames < 0 ? 0 : frames;
+        wo.screenshot = screenshot;
+        if (!window.open(wo)) {
+            hy::log::error("no window could be opened; running headless");
+            headless = true;
+        }
+    }
+    if (headless) hy::wallClock().simulate();
     if (!sceneName.empty() && !rt.loadSceneNow(sceneName)) return 1;
+    if (!headless) return window.run(rt);
+    if (frames < 0) frames = 600;
     for (long f = 0; f < frames && !rt.quitRequested(); ++f)
         rt.frame(frameTime);
     return 0;
