@@ -6,7 +6,8 @@
 namespace {
 constexpr const char* kStoreLink = "market://details?id=";
 
-void openStorePage(const std::string& appId, const char* which) {
+void openStorePage(const std::string& field, const char* which) {
+    const std::string appId = hy::settings().resolve(field);
     // A link without an identifier opens no page; say so instead.
     if (appId.empty()) {
         hy::log::error(hy::format("giris: no store identifier is set for {0}", which));

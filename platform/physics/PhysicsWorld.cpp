@@ -822,8 +822,10 @@ void PhysicsWorld::buildJoint(Component& j) {
                             cj->angularXMotion, cj->angularYMotion, cj->angularZMotion};
         std::copy(m, m + 6, motion);
     }
+    // The connected side (or the world) comes first: Bullet measures the linear axes in the
+    // first frame, so a limited axis is a line fixed to what the body hangs from.
     J->constraint =
-        std::make_unique<btGeneric6DofSpring2Constraint>(ra, rb, frameA, frameB, rotateOrder(motion));
+        std::make_unique<btGeneric6DofSpring2Constraint>(rb, ra, frameB, frameA, rotateOrder(motion));
     for (int a = 0; a < 6; ++a)
         J->constraint->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, a);
     J->body = own;

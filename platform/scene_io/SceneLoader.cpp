@@ -221,7 +221,7 @@ class Build {
     }
 
     bool parseObject(const OJson& j, const Origin* origin, const std::string& parentPath,
-                     const std::string& label, ObjSpec& out, int depth) {
+                     const std::string& label, ObjSpec& out, int depth, const std::string* rename = nullptr) {
         const std::string at = parentPath.empty() ? label : parentPath + "/" + label;
         if (depth > kMaxObjectDepth) {
             error(origin->file, at, "children",
@@ -249,7 +249,8 @@ class Build {
         if (!checkName(*nameIt, origin, at)) return false;
         out.name = nameIt->get<std::string>();
         out.origin = origin;
-        out.label = join(parentPath, out.name);
+        // A prefab's root takes its instance's name in error lines too.
+        out.label = join(parentPath, rename ? *rename : out.name);
         applyKeys(j, origin, out, out.label, depth);
         return true;
     }
@@ -311,7 +312,9 @@ class Build {
                 error(file, "", key, "expected a prefab key (objects, materials), found \"" + key + "\"");
         }
         prefabStack_.push_back(rel);
-        bool ok = parseObject(root["objects"][0], po, parentPath, label, out, depth);
+        std::string instanceName = j.contains("name") ? j["name"].get<std::string>() : std::string();
+        bool ok = parseObject(root["objects"][0], po, parentPath, label, out, depth,
+                              instanceName.empty() ? nullptr : &instanceName);
         prefabStack_.pop_back();
         if (!ok) return false;
         out.instance = po;
@@ -452,8 +455,9 @@ class Build {
                           "expected a writable field, found the read-only field \"" + key + "\"");
                     continue;
                 }
+                const std::string& name = key;
                 auto existing = std::find_if(spec.fields.begin(), spec.fields.end(),
-                                             [&](auto& kv) { return kv.first == key; });
+                                             [&](auto& kv) { return kv.first == name; });
                 if (existing != spec.fields.end())
                     existing->second = {val, origin, true};
                 else

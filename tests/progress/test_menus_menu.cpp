@@ -1,5 +1,6 @@
 // Main menu scripts: first-run values, menu keys, the information switch, scene loads, store links.
 
+#include "platform/sdk/Settings.h"
 #include "platform/ui/LoadingScreen.h"
 #include "progress/Keys.h"
 #include "progress/MainMenu.h"
@@ -225,20 +226,28 @@ TEST_F(MenuTest, SistemStartingBeforeTheSwitchHidesNothing) {
     EXPECT_EQ(s.get->W1P, info);
 }
 
-TEST_F(MenuTest, StoreLinksUseTheConfiguredIdentifiers) {
+TEST_F(MenuTest, StoreLinksUseTheBuildsIdentifiers) {
+    hy::Settings saved = hy::settings();
+    hy::settings().set(hy::setting::RateAppId, "com.heavyyard.game");
+    hy::settings().set(hy::setting::MoreAppId, "com.heavyyard.other");
     auto& g = rt.scene().createObject("Giris").add<giris>();
     g.rate();
-    EXPECT_TRUE(rt.urlsOpened().empty());
-    EXPECT_EQ(lines(hy::LogChannel::Error).size(), 1u);
-    g.rateAppId = "com.heavyyard.game";
-    g.moreAppId = "com.heavyyard.other";
-    g.rate();
+    g.more();
+    // A scene may give an identifier of its own.
+    g.moreAppId = "com.heavyyard.third";
     g.more();
     EXPECT_EQ(rt.urlsOpened(), (std::vector<std::string>{"market://details?id=com.heavyyard.game",
-                                                         "market://details?id=com.heavyyard.other"}));
+                                                         "market://details?id=com.heavyyard.other",
+                                                         "market://details?id=com.heavyyard.third"}));
+    // No identifier: nothing opens, and one error says why.
+    g.rateAppId = "";
+    g.rate();
+    EXPECT_EQ(rt.urlsOpened().size(), 3u);
+    EXPECT_EQ(lines(hy::LogChannel::Error).size(), 1u);
     EXPECT_FALSE(rt.quitRequested());
     g.cik();
     EXPECT_TRUE(rt.quitRequested());
+    hy::settings() = saved;
 }
 
 } // namespace

@@ -1,0 +1,38 @@
+#pragma once
+// Records what the player does as replay lines, for the windowed game: call the event
+// methods as input arrives, frame() once per frame, and text() gives a replay that plays
+// back to the same result. Runs of frames with nothing between them become one "frames N".
+
+#include "platform/input/Input.h"
+
+#include <string>
+
+namespace hy {
+
+class ReplayRecorder {
+  public:
+    void comment(const std::string& text);
+    // The scene the recording starts in.
+    void scene(const std::string& name);
+    void frameTime(double seconds);
+    void keyDown(Key k);
+    void keyUp(Key k);
+    void axis(const std::string& name, float value);
+    void press(const std::string& path);
+    void release(const std::string& path);
+    void click(const std::string& path);
+    void slider(const std::string& path, float value);
+    void background(bool on);
+    // One frame has run with the events recorded before it.
+    void frame();
+
+    // The replay so far (pending frames included).
+    std::string text() const;
+
+  private:
+    void line(const std::string& l);
+    std::string text_;
+    long frames_ = 0;
+};
+
+} // namespace hy

@@ -1,0 +1,272 @@
+// Replay files: the up-front check, the extension point, recording, and whole runs of the
+// game binary (exit codes, the store, repeatable output).
+
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/scene_io/ReplayArgs.h"
+#include "platform/scene_io/ReplayCommands.h"
+#include "platform/scene_io/ReplayRecorder.h"
+#include "platform/scene_io/ReplayRunner.h"
+#include "platform/scene_io/SceneLibrary.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+using namespace hy;
+namespace fs = std::filesystem;
+
+namespace {
+
+int g_pings = 0;
+
+// A command family of the kind other modules add.
+const bool registered = [] {
+    replay::registerCommand("testping", [](ReplayArgs& a) -> replay::Action {
+        long n = a.integer("N");
+        a.end();
+        if (n < 1) throw ReplayLineError("N: expected a count of 1 or more, found " + std::to_string(n));
+        return [n] {
+            g_pings += int(n);
+            return std::string();
+        };
+    });
+    replay::registerExpectation("testping", [](ReplayArgs& a) -> replay::Action {
+        a.oneOf("what", {"total"});
+        long n = a.integer("N");
+        a.end();
+        return [n] {
+            if (g_pings == n) return std::string();
+            return "expected testping total " + std::to_string(n) + ", got " + std::to_string(g_pings);
+        };
+    });
+    return true;
+}();
+
+class ReplayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        log::clearLines();
+        input() = Input();
+        prefs().open(":memory:");
+        g_pings = 0;
+        lib.addFolder(std::string(HY_SOURCE_DIR) + "/tests/scenes");
+        lib.registerWith(rt);
+    }
+    // Parses and runs `text`: 2 for a bad line, else the run's code.
+    int play(const std::string& text) {
+        ReplayRunner r(rt, {[this](const std::string& s) { out += s + "\n"; },
+                            [this](const std::string& s) { err += s + "\n"; }});
+        if (!r.parse(text, "r.replay")) return 2;
+        return r.run();
+    }
+    Runtime rt;
+    SceneLibrary lib;
+    std::string out, err;
+};
+
+TEST_F(ReplayTest, BadLinesAreFoundBeforeAnythingRuns) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"jump 3", "unknown command \"jump\""},
+        {"expect nothing", "unknown expectation \"nothing\""},
+        {"service ads init ok", "unknown command \"service\""},
+        {"frames", "missing N"},
+        {"frames -1", "N: expected a frame count of 0 or more, found -1"},
+        {"frames 2.5", "N: expected an integer, found 2.5"},
+        {"frames 2 3", "unexpected \"3\" at the end of the line"},
+        {"frametime 0", "SECONDS: expected a frame time above 0, found 0"},
+        {"key hold A", "key: expected down|up|tap, found hold"},
+        {"key down Spacebar", "KEY: expected a key name, found \"Spacebar\""},
+        {"axis Horizontal fast", "VALUE: expected a JSON value, found fast"},
+        {"call Probe NoSuchType Count", "TYPE: expected a registered type, found \"NoSuchType\""},
+        {"call Probe ReplayProbe Fly", "HANDLER: expected a handler of ReplayProbe, found \"Fly\""},
+        {"call Probe ReplayProbe Count 3", "VALUE: ReplayProbe.Count takes no value"},
+        {"call Probe ReplayProbe Add", "missing VALUE: ReplayProbe.Add takes one"},
+        {"call Probe ReplayProbe Add true", "VALUE: Add cannot take true"},
+        {"call Probe ReplayProbe Log hello", "VALUE: expected a JSON value, found hello"},
+        {"set Probe ReplayProbe speeed 2", "FIELD: expected a field of ReplayProbe, found \"speeed\""},
+        {"set Probe AudioSource playing true", "FIELD: AudioSource.playing is read-only"},
+        {"activate Probe yes", "true|false: expected true|false, found yes"},
+        {"prefs int Coins 1.5", "N: expected an integer, found 1.5"},
+        {"expect text \"Canvas/Counter", "PATH: unterminated string"},
+        {"expect position Probe [1, 2]", "VALUE: expected [x, y, z], found [1, 2]"},
+        {"expect field Probe ReplayProbe paint \"red\"", "VALUE: expected a colour, found \"red\""},
+        {"expect cursor hidden", "cursor: expected locked|free, found hidden"},
+        {"expect log \"a\" x-1", "LINE: expected a JSON value, found \"a\" x-1"},
+        {"log flush", "log: expected mark, found flush"},
+        {"testping 0", "N: expected a count of 1 or more, found 0"},
+        {"expect testping sum 1", "what: expected total, found sum"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        err.clear();
+        log::clearLines();
+        // The good lines before it never run.
+        EXPECT_EQ(play(std::string("scene probe_basic\n# comment\n\ncall Probe ReplayProbe Log \"ran\"\n") +
+                       c.line + "\n"),
+                  2);
+        EXPECT_EQ(err, std::string("r.replay:5: ") + c.message + "\n");
+        EXPECT_TRUE(log::lines().empty());
+    }
+}
+
+TEST_F(ReplayTest, RegisteredFamiliesRunInOrderWithTheBuiltIns) {
+    EXPECT_EQ(play("testping 2\nexpect testping total 2\ntestping 3\nexpect testping total 5\n"), 0);
+    EXPECT_EQ(play("testping 1\nexpect testping total 2\necho not reached\n"), 1);
+    EXPECT_EQ(err, "r.replay:2: expected testping total 2, got 6\n");
+    EXPECT_EQ(out, "");
+}
+
+TEST_F(ReplayTest, TolerancesCountsAndTextValues) {
+    EXPECT_EQ(play("scene probe_basic\n"
+                   "expect position Probe [1.05, 2, 3] ~0.1\n"
+                   "expect field Probe ReplayProbe items [1, 2, 3.4] ~0.5\n"
+                   "call Probe ReplayProbe Log \"a b\"\n"
+                   "call Probe ReplayProbe Log \"a b\"\n"
+                   "expect log \"probe: a b\" x2\n"
+                   "expect logcontains \"a b\" x2\n"
+                   "expect log \"probe: a b\"\n"
+                   "echo \"quoted \\\"text\\\"\"\n"
+                   "echo plain words\n"),
+              0)
+        << err;
+    EXPECT_EQ(out, "quoted \"text\"\nplain words\n");
+    EXPECT_EQ(play("scene probe_basic\nexpect position Probe [1.05, 2, 3]\n"), 1);
+    EXPECT_EQ(err, "r.replay:2: expected Probe position [1.05, 2, 3], got [1, 2, 3]\n");
+    err.clear();
+    EXPECT_EQ(play("scene probe_basic\ncall Probe ReplayProbe Log \"x\"\nexpect log \"probe: x\" x2\n"), 1);
+    EXPECT_EQ(err, "r.replay:3: expected log \"probe: x\" x2, got x1\n");
+}
+
+TEST_F(ReplayTest, RecordedInputPlaysBackToTheSameResult) {
+    ReplayRecorder rec;
+    rec.comment("recorded");
+    rec.scene("probe_basic");
+    rec.frame();
+    rec.keyDown(Key::Space);
+    rec.frame();
+    rec.frame();
+    rec.keyUp(Key::Space);
+    rec.click("Canvas/CountButton");
+    rec.frame();
+    rec.slider("Canvas/Volume", 0.3f);
+    rec.axis("Mouse X", -1.5f);
+    rec.frame();
+    EXPECT_EQ(rec.text(),
+              "# recorded\nscene probe_basic\nframes 1\nkey down Space\nframes 2\nkey up Space\n"
+              "click Canvas/CountButton\nframes 1\nslider Canvas/Volume 0.300000012\naxis \"Mouse X\" -1.5\n"
+              "frames 1\n");
+    EXPECT_EQ(play(rec.text() +
+                   "expect log \"probe: Space pressed\" x1\nexpect log \"probe: Space released\" x1\n"
+                   "expect field Probe ReplayProbe count 1\nexpect listenervolume 0.3\n"),
+              0)
+        << err;
+}
+
+// ---- the game binary ----
+
+struct GameRun {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class BinaryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("hy-replay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "tmp");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    GameRun run(const std::string& replayText, const std::string& extra = "") {
+        fs::path r = dir / "t.replay";
+        std::ofstream(r) << replayText;
+        std::string cmd = "cd '" + std::string(HY_SOURCE_DIR) + "' && TMPDIR='" + (dir / "tmp").string() +
+                          "' '" + HY_BINARY + "' --headless --replay '" + r.string() +
+                          "' --scenes tests/scenes " + extra + " >'" + (dir / "out").string() + "' 2>'" +
+                          (dir / "err").string() + "'";
+        int status = std::system(cmd.c_str());
+        return {WEXITSTATUS(status), readAll(dir / "out"), readAll(dir / "err")};
+    }
+    fs::path dir;
+};
+
+TEST_F(BinaryTest, TheSameReplayPrintsTheSameBytes) {
+    const std::string replay = readAll(std::string(HY_SOURCE_DIR) + "/tests/replays/state.replay");
+    GameRun a = run(replay), b = run(replay);
+    EXPECT_EQ(a.code, 0) << a.err;
+    EXPECT_FALSE(a.out.empty());
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(a.err, b.err);
+}
+
+TEST_F(BinaryTest, ExitCodesAndWhereLinesGo) {
+    GameRun ok = run("scene probe_basic\ncall Probe ReplayProbe Error \"bad thing\"\necho done\n");
+    EXPECT_EQ(ok.code, 0);
+    EXPECT_EQ(ok.out, "probe: create\ndone\nprobe: destroyed\n");
+    EXPECT_EQ(ok.err, "probe: bad thing\n");
+
+    GameRun bad = run("frames 1\nframes x\n");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_EQ(bad.err, (dir / "t.replay").string() + ":2: N: expected an integer, found x\n");
+
+    GameRun failed = run("scene probe_basic\nexpect active Panel true\n");
+    EXPECT_EQ(failed.code, 1);
+    EXPECT_EQ(failed.err, (dir / "t.replay").string() + ":2: expected Panel active True, got False\n");
+
+    GameRun broken = run("scene probe_broken\n");
+    EXPECT_EQ(broken.code, 1);
+    EXPECT_EQ(
+        broken.err,
+        "tests/scenes/broken/probe_broken.json: Probe: ReplayProbe.speeed: expected a field of ReplayProbe, "
+        "found \"speeed\"\n");
+
+    GameRun unknown = run("scene nowhere\n");
+    EXPECT_EQ(unknown.code, 1);
+    EXPECT_NE(unknown.err.find("nowhere"), std::string::npos);
+
+    // A script's load of a broken scene ends the run too, and the old scene stayed.
+    GameRun later =
+        run("scene probe_basic\ncall Probe ReplayProbe LoadScene \"probe_broken\"\nframes 1\necho no\n");
+    EXPECT_EQ(later.code, 1);
+    EXPECT_EQ(later.out.find("no\n"), std::string::npos);
+
+    GameRun dup = run("frames 1\n", "--scenes tests/scenes");
+    EXPECT_EQ(dup.code, 1);
+    EXPECT_NE(dup.err.find("expected a unique scene name"), std::string::npos);
+}
+
+TEST_F(BinaryTest, TheStoreIsTemporaryUnlessADataDirIsGiven) {
+    GameRun temp = run("prefs int Coins 7\nexpect pref int Coins 7\n");
+    EXPECT_EQ(temp.code, 0) << temp.err;
+    EXPECT_TRUE(fs::is_empty(dir / "tmp")) << "the temporary store must be removed at exit";
+
+    fs::path data = dir / "data";
+    GameRun kept = run("prefs int Coins 7\n", "--data-dir '" + data.string() + "'");
+    EXPECT_EQ(kept.code, 0) << kept.err;
+    GameRun again = run("expect pref int Coins 7\n", "--data-dir '" + data.string() + "'");
+    EXPECT_EQ(again.code, 0) << again.err;
+    Prefs p;
+    ASSERT_TRUE(p.open((data / "prefs.sqlite3").string()));
+    EXPECT_EQ(p.getInt("Coins"), 7);
+}
+
+} // namespace
