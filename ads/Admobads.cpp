@@ -100,7 +100,8 @@ void Admobads::onCreate() {
     AdHooks::showInterstitial = [] {
         if (Admobads* a = Admobads::Instance()) a->ShowAdInter();
     };
-    hy::adService().appStateChanged.subscribe(guard([this](hy::AppState s) { OnAppStateChanged(s); }));
+    hy::adService().appStateChanged.subscribe(
+        guard([this](hy::ApplicationState s) { OnAppStateChanged(s); }));
 }
 
 void Admobads::onStart() {
@@ -311,9 +312,9 @@ void Admobads::RegisterEventHandlers(const std::shared_ptr<hy::AppOpenAd>& ad) {
     }));
 }
 
-void Admobads::OnAppStateChanged(hy::AppState state) {
-    dlog(std::string("App State changed to : ") + hy::appStateName(state));
-    if (state == hy::AppState::Foreground) ShowAdopen();
+void Admobads::OnAppStateChanged(hy::ApplicationState state) {
+    dlog(std::string("App State changed to : ") + hy::applicationStateName(state));
+    if (state == hy::ApplicationState::Foreground) ShowAdopen();
 }
 
 // ---- rewarded ----

@@ -75,7 +75,7 @@ class Admobads : public hy::Behaviour {
     static constexpr double TIMEOUT = 4 * 3600.0; // seconds an app-open ad may be shown after it loaded
 
   private:
-    void OnAppStateChanged(hy::AppState state);
+    void OnAppStateChanged(hy::ApplicationState state);
     void ListenToAdEvents();
     void RegisterEventHandlers(const std::shared_ptr<hy::AppOpenAd>& ad);
     void RegisterEventHandlers(const std::shared_ptr<hy::InterstitialAd>& ad);

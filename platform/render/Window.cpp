@@ -1,5 +1,7 @@
 #include "platform/render/Window.h"
 
+#include "platform/scene_io/AppState.h"
+
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -496,6 +498,10 @@ int Window::run(Runtime& rt) {
             if (e.type == SDL_MOUSEMOTION) mouse = mouse + Vec2{float(e.motion.xrel), float(-e.motion.yrel)};
             if (e.type == SDL_MOUSEWHEEL) wheel += float(e.wheel.y);
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) in.releaseAll();
+            // Losing and regaining focus is the desktop's going to the background and back.
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) appState().setBackground(true);
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                appState().setBackground(false);
         }
         if (quit) break;
         auto h = [&](Key k) { return held[size_t(k)] ? 1.0f : 0.0f; };

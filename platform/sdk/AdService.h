@@ -56,8 +56,8 @@ struct InitStatus {
     std::vector<std::pair<std::string, AdapterStatus>> adapters;
 };
 
-enum class AppState { Foreground, Background };
-const char* appStateName(AppState s);
+enum class ApplicationState { Foreground, Background };
+const char* applicationStateName(ApplicationState s);
 
 enum class AdPosition { Top, Bottom };
 struct AdSize {
@@ -141,7 +141,7 @@ class AdService {
     virtual void loadRewarded(const std::string& unitId, RewardedAd::LoadCallback done) = 0;
 
     // The application goes to the background or comes back to the foreground.
-    Event<AppState> appStateChanged;
+    Event<ApplicationState> appStateChanged;
 };
 
 // The service the game uses (the local one unless another is set; null restores it).
@@ -150,6 +150,6 @@ void setAdService(AdService* service);
 
 // The window (focus) and the replay runner report the application's state here; the
 // service delivers it to its subscribers at the next frame.
-void reportAppState(AppState state);
+void reportAppState(ApplicationState state);
 
 } // namespace hy

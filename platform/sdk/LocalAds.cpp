@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/scene_io/AppState.h"
 #include "platform/sdk/LocalScreens.h"
 #include "platform/sdk/Settings.h"
 
@@ -28,8 +29,8 @@ std::string ResponseInfo::text() const {
 const char* adapterStateName(AdapterState s) {
     return s == AdapterState::Ready ? "Ready" : "NotReady";
 }
-const char* appStateName(AppState s) {
-    return s == AppState::Foreground ? "Foreground" : "Background";
+const char* applicationStateName(ApplicationState s) {
+    return s == ApplicationState::Foreground ? "Foreground" : "Background";
 }
 
 const char* adFormatName(AdFormat f) {
@@ -68,7 +69,7 @@ void setAdService(AdService* s) {
     g_service = s;
 }
 
-void reportAppState(AppState state) {
+void reportAppState(ApplicationState state) {
     serviceQueue().post([state] { adService().appStateChanged.emit(state); });
 }
 
@@ -193,6 +194,10 @@ const char* titleOf(AdFormat f) {
 
 const bool installed = [] {
     registerServiceReset([] { localAds().reset(); });
+    // The window's focus and the replays' background / foreground lines.
+    appState().subscribe([](bool background) {
+        reportAppState(background ? ApplicationState::Background : ApplicationState::Foreground);
+    });
     registerRuntimeInstaller([](Runtime& rt) {
         Runtime* r = &rt;
         rt.addStageHook(Stage::Input, [r] { localAds().tick(r->time().unscaledDelta()); });

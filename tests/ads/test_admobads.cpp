@@ -232,7 +232,7 @@ TEST_F(AdManagerTest, BannerHideShowDestroy) {
 
 TEST_F(AdManagerTest, ForegroundShowsAFreshAppOpenAdAndReloadsOnlyAfterClose) {
     Admobads& a = startedManager();
-    hy::reportAppState(hy::AppState::Foreground);
+    hy::reportAppState(hy::ApplicationState::Foreground);
     frames(1);
     EXPECT_EQ(debugLines()[0], "App State changed to : Foreground");
     EXPECT_EQ(debugLines()[1], "Showing app open ad.");
@@ -246,7 +246,7 @@ TEST_F(AdManagerTest, ForegroundShowsAFreshAppOpenAdAndReloadsOnlyAfterClose) {
 
 TEST_F(AdManagerTest, BackgroundOnlyLogs) {
     startedManager();
-    hy::reportAppState(hy::AppState::Background);
+    hy::reportAppState(hy::ApplicationState::Background);
     frames(1);
     EXPECT_EQ(debugLines(), std::vector<std::string>{"App State changed to : Background"});
     EXPECT_EQ(localAds().loads(AdFormat::AppOpen), 1);
@@ -268,7 +268,7 @@ TEST_F(AdManagerTest, AppOpenExpiresFourHoursAfterItsLoadOnTheLocalClock) {
         EXPECT_DOUBLE_EQ(a.expireTime(), loadedAt + 4 * 3600.0);
         hy::wallClock().advance(c.after);
         hy::log::clearLines();
-        hy::reportAppState(hy::AppState::Foreground);
+        hy::reportAppState(hy::ApplicationState::Foreground);
         run.frame(1.0 / 60);
         EXPECT_EQ(logged("Showing app open ad."), c.shown) << c.after;
         EXPECT_EQ(logged("Destroying app open ad."), !c.shown) << c.after;
@@ -281,7 +281,7 @@ TEST_F(AdManagerTest, ForegroundWithNoAppOpenAdStartsALoad) {
     localAds().config().fill[size_t(AdFormat::AppOpen)] = {false, "No fill."};
     startedManager();
     localAds().config().fill[size_t(AdFormat::AppOpen)] = {true, ""};
-    hy::reportAppState(hy::AppState::Foreground);
+    hy::reportAppState(hy::ApplicationState::Foreground);
     frames(2);
     EXPECT_FALSE(logged("Destroying app open ad."));
     EXPECT_EQ(localAds().loads(AdFormat::AppOpen), 2);
