@@ -77,7 +77,8 @@ TEST_F(ReplayTest, BadLinesAreFoundBeforeAnythingRuns) {
     const Case cases[] = {
         {"jump 3", "unknown command \"jump\""},
         {"expect nothing", "unknown expectation \"nothing\""},
-        {"service ads init ok", "unknown command \"service\""},
+        {"servic ads init ok", "unknown command \"servic\""},
+        {"service ads init maybe", "result: expected ok|fail, found maybe"},
         {"frames", "missing N"},
         {"frames -1", "N: expected a frame count of 0 or more, found -1"},
         {"frames 2.5", "N: expected an integer, found 2.5"},
