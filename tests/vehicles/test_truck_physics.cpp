@@ -22,7 +22,7 @@ class TruckWorld : public ::testing::Test {
     void SetUp() override {
         input() = Input();
         Scene& s = rt.scene();
-        s.createObject("Ground").add<GroundCollider>();
+        ground = &s.createObject("Ground").add<GroundCollider>();
         keys = &s.createObject("Keys").add<KeyController>();
         keys->handBrake = Key::Space;
         keys->joinTrailer = Key::J;
@@ -104,6 +104,7 @@ class TruckWorld : public ::testing::Test {
     }
 
     Runtime rt;
+    GroundCollider* ground = nullptr;
     KeyController* keys = nullptr;
     ONOFFTruckCrane* power = nullptr;
     SceneObject* truck = nullptr;
@@ -198,6 +199,59 @@ TEST_F(TruckWorld, TrailerFollowsOnlyWhileCoupled) {
     run(3, 1);
     EXPECT_LT(std::abs(trailerObj->transform().position().z - t1), 0.3f) << "uncoupled, it stays behind";
     EXPECT_GT(tr->hitchDistance(), 1.0f);
+}
+
+// Rolling at 60 rpm on ground without grip, where nothing slows the glide: each wheel
+// model turns 360 degrees a second.
+TEST_F(TruckWorld, SixtyRpmTurnsAWheelModelAFullTurnASecond) {
+    ground->friction = 0;
+    run(1, 0);
+    body->setVelocity({0, 0, 2 * 3.14159265f * 0.5f}); // one turn of a 0.5 m wheel a second
+    const float dt = time().physicsStep();
+    for (int i = 0; i < 5; ++i)
+        rt.frame(dt); // one physics step a frame
+    const auto& rec = ctl->wheelRecords();
+    for (auto& r : rec)
+        ASSERT_NEAR(r.col->rpm(), 60, 0.6f);
+
+    std::vector<float> start;
+    for (auto& r : rec)
+        start.push_back(r.rotation);
+    for (int i = 0; i < int(std::lround(0.2f / dt)); ++i)
+        rt.frame(dt);
+    for (size_t i = 0; i < rec.size(); ++i)
+        EXPECT_NEAR(std::fmod(rec[i].rotation - start[i] + 360.0f, 360.0f), 72, 1.0f) << i;
+    for (int i = 0; i < int(std::lround(0.3f / dt)); ++i)
+        rt.frame(dt);
+    for (size_t i = 0; i < rec.size(); ++i)
+        EXPECT_NEAR(std::fmod(rec[i].rotation - start[i] + 360.0f, 360.0f), 180, 2.0f) << i;
+    EXPECT_NEAR(rec[2].col->rpm(), 60, 0.6f) << "the glide kept its speed";
+}
+
+// The models sit one radius above whatever their wheel stands on: the left wheels on a
+// 0.2 m plank, the right ones on the ground; the trailer's, found by its own ray cast.
+TEST_F(TruckWorld, WheelModelsSitOnTheirOwnContacts) {
+    auto& plank = rt.scene().createObject("Plank");
+    plank.transform().setPosition({-1, 0.1f, 0});
+    plank.add<BoxCollider>().size = {0.8f, 0.2f, 12};
+    addTrailer(0.05f);
+    run(2, 0);
+    const auto& rec = ctl->wheelRecords();
+    const float ground[] = {0.2f, 0, 0.2f, 0}; // FL, FR, BL, BR
+    for (size_t i = 0; i < rec.size(); ++i) {
+        ASSERT_TRUE(rec[i].col->isGrounded()) << i;
+        EXPECT_NEAR(rec[i].col->groundHit()->point.y, ground[i], 1e-3f) << i;
+        EXPECT_NEAR(rec[i].wheelTransform->position().y, ground[i] + 0.5f, 5e-3f) << i;
+    }
+    auto& models = rt.scene().createObject("TrailerModels");
+    for (int i = 0; i < 2; ++i)
+        tr->wTransform.push_back(&rt.scene().createObject("TM", &models).transform());
+    rt.frame(1.0 / 60.0);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(tr->wCol[i]->isGrounded());
+        EXPECT_NEAR(tr->wTransform[i]->position().y, 0.5f, 5e-3f) << i;
+        EXPECT_NEAR(tr->wTransform[i]->position().x, i == 0 ? -1.0f : 1.0f, 0.02f) << i;
+    }
 }
 
 } // namespace
