@@ -37,14 +37,26 @@ public:
     Transform* find(std::string_view path) const;
 
     Vec3 localPosition() const { return lp_; }
-    void setLocalPosition(Vec3 p) { lp_ = p; }
+    void setLocalPosition(Vec3 p) {
+        lp_ = p;
+        ++changes_;
+    }
     Quat localRotation() const { return lr_; }
-    void setLocalRotation(Quat q) { lr_ = q.normalized(); }
+    void setLocalRotation(Quat q) {
+        lr_ = q.normalized();
+        ++changes_;
+    }
     // Local Euler degrees, read back in [0, 360).
     Vec3 localEuler() const { return lr_.eulerAngles(); }
-    void setLocalEuler(Vec3 degrees) { lr_ = Quat::euler(degrees); }
+    void setLocalEuler(Vec3 degrees) {
+        lr_ = Quat::euler(degrees);
+        ++changes_;
+    }
     Vec3 localScale() const { return ls_; }
-    void setLocalScale(Vec3 s) { ls_ = s; }
+    void setLocalScale(Vec3 s) {
+        ls_ = s;
+        ++changes_;
+    }
 
     // World space.
     Vec3 position() const;
