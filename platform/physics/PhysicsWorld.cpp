@@ -273,12 +273,25 @@ void stepWheels(btDynamicsWorld& world, btRigidBody& ch, const btVector3& gravit
     if (push) {
         // Drive, then tyre friction across and along the wheel by sequential impulses, each
         // bounded by the grip that the wheel's load gives.
+        // The brake works against the motor on the wheel itself before the tyre sees either,
+        // so a brake stronger than the motor stops the vehicle.
+        float effBrake[64];
         for (int i = 0; i < n; ++i) {
             const WheelParams& p = P[i];
             WheelState& s = *S[i];
+            float motor = p.motorTorque, brakeT = std::fabs(p.brakeTorque);
+            if (s.grounded && motor != 0 && brakeT > 0) {
+                float vf = s.fwd.dot(ch.getVelocityInLocalPoint(s.rel) - groundVelocity(s.ground, s.point));
+                if (vf * motor >= 0 || std::fabs(vf) < 0.1f) {
+                    float cancel = std::min(std::fabs(motor), brakeT);
+                    motor -= std::copysign(cancel, motor);
+                    brakeT -= cancel;
+                }
+            }
+            if (i < 64) effBrake[i] = brakeT;
             if (!s.grounded) continue;
             float grip = s.groundFriction * p.forwardStiffness * s.impulse;
-            float drive = clampf(p.motorTorque / p.radius * dt, -grip, grip);
+            float drive = clampf(motor / p.radius * dt, -grip, grip);
             ch.applyImpulse(s.fwd * drive, s.rel);
             s.forwardSlip = grip > 0 ? drive / grip : 0;
         }
@@ -297,7 +310,8 @@ void stepWheels(btDynamicsWorld& world, btRigidBody& ch, const btVector3& gravit
                 v = ch.getVelocityInLocalPoint(s.rel) - gv;
                 float capB =
                     std::min(s.groundFriction * p.forwardStiffness * s.impulse,
-                             std::fabs(p.brakeTorque) / p.radius * dt + kRollingResistance * s.impulse);
+                             (i < 64 ? effBrake[i] : std::fabs(p.brakeTorque)) / p.radius * dt +
+                                 kRollingResistance * s.impulse);
                 lam = -s.fwd.dot(v) / ch.computeImpulseDenominator(s.point, s.fwd);
                 old = s.accBrake;
                 s.accBrake = clampf(old + lam, -capB, capB);

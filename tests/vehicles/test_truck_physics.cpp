@@ -163,7 +163,7 @@ TEST_F(TruckWorld, DrivesForwardUnderThrottleAndStopsUnderTheHandBrake) {
 // against the lingering motor 1200. A real wheel nets the two and stops; the physics
 // wheels cap drive and brake against the grip each on its own, so they cancel and the
 // truck rolls on. Enable once the wheel model nets motor against brake torque.
-TEST_F(TruckWorld, DISABLED_HandBrakeStopsAgainstTheLingeringMotorTorque) {
+TEST_F(TruckWorld, HandBrakeStopsAgainstTheLingeringMotorTorque) {
     run(1, 0);
     run(3, 1);
     input().keyDown(Key::Space);
