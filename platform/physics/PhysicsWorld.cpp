@@ -977,7 +977,8 @@ void PhysicsWorld::physicsStep(float dt) {
         r.activate();
     }
     stepVehicles(dt);
-    world_->stepSimulation(dt, 0, dt);
+    // An empty world (menus, panels) costs nothing to step.
+    if (world_->getNumCollisionObjects() > 0) world_->stepSimulation(dt, 0, dt);
     writeBack();
     gatherEvents();
     std::vector<Event> events;
