@@ -327,20 +327,23 @@ template <HookBit B> inline void callOne(Behaviour* b) {
 }
 // The hot loop stays free of exception handling; a throw resumes after the thrower.
 template <HookBit B> void callList(const std::vector<Component*>& list) {
+    // The list is not changed while it is walked (structure changes only mark it dirty).
+    Component* const* items = list.data();
+    const size_t n = list.size();
     size_t i = 0;
-    while (i < list.size()) {
+    while (i < n) {
         try {
-            for (; i < list.size(); ++i) {
-                if (i + 8 < list.size()) __builtin_prefetch(list[i + 8]);
-                Component* c = list[i];
+            for (; i < n; ++i) {
+                if (i + 8 < n) __builtin_prefetch(items[i + 8]);
+                Component* c = items[i];
                 if (!c->callable()) continue;
                 callOne<B>(static_cast<Behaviour*>(c));
             }
         } catch (const std::exception& e) {
-            log::error("exception in " + std::string(list[i]->typeName()) + ": " + e.what());
+            log::error("exception in " + std::string(items[i]->typeName()) + ": " + e.what());
             ++i;
         } catch (...) {
-            log::error("exception in " + std::string(list[i]->typeName()));
+            log::error("exception in " + std::string(items[i]->typeName()));
             ++i;
         }
     }
