@@ -18,7 +18,7 @@ namespace {
 
 constexpr float kStep = 0.02f;
 
-struct VehicleSpec {
+struct VehicleLayout {
     const char* name;
     float mass;
     Vec3 at;
@@ -26,12 +26,12 @@ struct VehicleSpec {
     int axles;
     float torque;
 };
-const VehicleSpec kTruck{"Truck", 8000, {0, 1.3f, 0}, {2.4f, 1, 7}, 3, 600};
-const VehicleSpec kTrailer{"Trailer", 4000, {0, 1.3f, -8.2f}, {2.4f, 1, 8}, 2, 0};
-const VehicleSpec kCrane{"Crane", 12000, {8, 1.3f, 0}, {2.6f, 1.2f, 10}, 4, 0};
+const VehicleLayout kTruck{"Truck", 8000, {0, 1.3f, 0}, {2.4f, 1, 7}, 3, 600};
+const VehicleLayout kTrailer{"Trailer", 4000, {0, 1.3f, -8.2f}, {2.4f, 1, 8}, 2, 0};
+const VehicleLayout kCrane{"Crane", 12000, {8, 1.3f, 0}, {2.6f, 1.2f, 10}, 4, 0};
 constexpr float kRadius = 0.5f, kTravel = 0.3f, kSpring = 160000, kDamper = 15000;
 
-Vec3 wheelAt(const VehicleSpec& v, int axle, int side) {
+Vec3 wheelAt(const VehicleLayout& v, int axle, int side) {
     float len = v.size.z - 1.2f;
     return {(v.size.x / 2 - 0.2f) * float(side), -0.4f, len / 2 - len * float(axle) / float(v.axles - 1)};
 }
@@ -46,9 +46,9 @@ struct Yard {
         Scene& s = rt.scene();
         s.createObject("Ground").add<GroundCollider>();
         RigidBody* bodies[3];
-        const VehicleSpec* specs[3] = {&kTruck, &kTrailer, &kCrane};
+        const VehicleLayout* layouts[3] = {&kTruck, &kTrailer, &kCrane};
         for (int k = 0; k < 3; ++k) {
-            const VehicleSpec& v = *specs[k];
+            const VehicleLayout& v = *layouts[k];
             auto& o = s.createObject(v.name);
             o.transform().setPosition(v.at);
             o.add<BoxCollider>().size = v.size;
@@ -129,7 +129,7 @@ struct Bare {
         ground.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
         ground.setFriction(std::sqrt(0.6f));
         world.addCollisionObject(&ground, kGroupStatic, collisionMask(kGroupStatic));
-        for (const VehicleSpec* v : {&kTruck, &kTrailer, &kCrane}) {
+        for (const VehicleLayout* v : {&kTruck, &kTrailer, &kCrane}) {
             auto* c = new btCompoundShape();
             shapes.emplace_back(c);
             auto* hull = new btBoxShape(toBt(v->size * 0.5f));
@@ -209,9 +209,9 @@ struct BareOwnWheels : Bare {
     std::vector<WheelState> states[3];
     std::vector<WheelState*> ptrs[3];
     BareOwnWheels() : Bare(true) {
-        const VehicleSpec* specs[3] = {&kTruck, &kTrailer, &kCrane};
+        const VehicleLayout* layouts[3] = {&kTruck, &kTrailer, &kCrane};
         for (int k = 0; k < 3; ++k) {
-            const VehicleSpec& v = *specs[k];
+            const VehicleLayout& v = *layouts[k];
             for (int a = 0; a < v.axles; ++a)
                 for (int side = -1; side <= 1; side += 2) {
                     WheelParams p;
@@ -229,15 +229,15 @@ struct BareOwnWheels : Bare {
     }
     void step() {
         moveBoom();
-        const VehicleSpec* specs[3] = {&kTruck, &kTrailer, &kCrane};
+        const VehicleLayout* layouts[3] = {&kTruck, &kTrailer, &kCrane};
         for (int k = 0; k < 3; ++k) {
             btRigidBody& b = *bodies[size_t(k)];
             const btTransform& t = b.getWorldTransform();
             btTransform obj = t * btTransform(btQuaternion::getIdentity(), btVector3(0, 0.3f, 0));
             size_t i = 0;
-            for (int a = 0; a < specs[k]->axles; ++a)
+            for (int a = 0; a < layouts[k]->axles; ++a)
                 for (int side = -1; side <= 1; side += 2, ++i) {
-                    params[k][i].mount = obj * toBt(wheelAt(*specs[k], a, side));
+                    params[k][i].mount = obj * toBt(wheelAt(*layouts[k], a, side));
                     params[k][i].up = t.getBasis() * btVector3(0, 1, 0);
                     params[k][i].forward = t.getBasis() * btVector3(0, 0, 1);
                 }
@@ -261,9 +261,9 @@ struct BareRaycastVehicles : Bare {
     btRaycastVehicle::btVehicleTuning tuning;
     std::vector<std::unique_ptr<btRaycastVehicle>> vehicles;
     BareRaycastVehicles() : Bare(false) {
-        const VehicleSpec* specs[3] = {&kTruck, &kTrailer, &kCrane};
+        const VehicleLayout* layouts[3] = {&kTruck, &kTrailer, &kCrane};
         for (int k = 0; k < 3; ++k) {
-            const VehicleSpec& v = *specs[k];
+            const VehicleLayout& v = *layouts[k];
             auto car = std::make_unique<btRaycastVehicle>(tuning, bodies[size_t(k)].get(), &raycaster);
             car->setCoordinateSystem(0, 1, 2);
             for (int a = 0; a < v.axles; ++a)

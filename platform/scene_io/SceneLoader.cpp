@@ -36,7 +36,7 @@ struct Value {
     bool set = false;
 };
 
-struct CompSpec {
+struct CompDecl {
     std::string type;
     const TypeInfo* info = nullptr;
     Value enabled;
@@ -45,13 +45,13 @@ struct CompSpec {
     bool matched = false;
 };
 
-struct ObjSpec {
+struct ObjDecl {
     std::string name;
     const Origin* origin = nullptr;
     std::string label; // path used in error lines before the object exists
     Value tag, active, position, rotation, scale;
-    std::vector<CompSpec> comps;
-    std::vector<ObjSpec> children;
+    std::vector<CompDecl> comps;
+    std::vector<ObjDecl> children;
     Origin* instance = nullptr; // the prefab origin whose root this object is
     bool inherited = false;
     bool matched = false;
@@ -59,7 +59,7 @@ struct ObjSpec {
 
 struct PendingComponent {
     Component* component;
-    const CompSpec* spec;
+    const CompDecl* decl;
     SceneObject* object;
 };
 
@@ -125,7 +125,7 @@ class Build {
             error(file, "", "json", "expected a scene object {\"objects\": [...]}, found " + describe(root));
             return;
         }
-        std::vector<ObjSpec> roots;
+        std::vector<ObjDecl> roots;
         for (auto& [key, val] : root.items()) {
             if (key == "objects") {
                 parseObjectList(val, &top, "", "objects", roots);
@@ -184,7 +184,7 @@ class Build {
     }
 
     void parseObjectList(const OJson& list, const Origin* origin, const std::string& parentPath,
-                         const std::string& key, std::vector<ObjSpec>& out, int depth = 0) {
+                         const std::string& key, std::vector<ObjDecl>& out, int depth = 0) {
         if (!list.is_array()) {
             error(origin->file, parentPath, key, "expected a list of objects, found " + describe(list));
             return;
@@ -197,7 +197,7 @@ class Build {
                                          : std::string();
             // An entry naming a child that the prefab already has overrides it.
             if (!name.empty() && !j.contains("prefab")) {
-                auto it = std::find_if(out.begin(), out.end(), [&](const ObjSpec& s) {
+                auto it = std::find_if(out.begin(), out.end(), [&](const ObjDecl& s) {
                     return s.inherited && !s.matched && s.name == name;
                 });
                 if (it != out.end()) {
@@ -206,22 +206,22 @@ class Build {
                     continue;
                 }
             }
-            ObjSpec spec;
-            if (parseObject(j, origin, parentPath, label, spec, depth)) {
+            ObjDecl decl;
+            if (parseObject(j, origin, parentPath, label, decl, depth)) {
                 // A prefab instance that names an inherited child replaces it.
-                auto it = std::find_if(out.begin(), out.end(), [&](const ObjSpec& s) {
+                auto it = std::find_if(out.begin(), out.end(), [&](const ObjDecl& s) {
                     return s.inherited && !s.matched && !name.empty() && s.name == name;
                 });
                 if (it != out.end())
-                    *it = std::move(spec);
+                    *it = std::move(decl);
                 else
-                    out.push_back(std::move(spec));
+                    out.push_back(std::move(decl));
             }
         }
     }
 
     bool parseObject(const OJson& j, const Origin* origin, const std::string& parentPath,
-                     const std::string& label, ObjSpec& out, int depth, const std::string* rename = nullptr) {
+                     const std::string& label, ObjDecl& out, int depth, const std::string* rename = nullptr) {
         const std::string at = parentPath.empty() ? label : parentPath + "/" + label;
         if (depth > kMaxObjectDepth) {
             error(origin->file, at, "children",
@@ -265,7 +265,7 @@ class Build {
     }
 
     bool parseInstance(const OJson& j, const Origin* origin, const std::string& parentPath,
-                       const std::string& label, ObjSpec& out, int depth) {
+                       const std::string& label, ObjDecl& out, int depth) {
         const OJson& p = j["prefab"];
         std::string at = parentPath.empty() ? label : parentPath + "/" + label;
         if (j.contains("name")) {
@@ -328,7 +328,7 @@ class Build {
         return true;
     }
 
-    static void markInherited(ObjSpec& s) {
+    static void markInherited(ObjDecl& s) {
         s.inherited = true;
         s.matched = false;
         for (auto& c : s.comps)
@@ -347,7 +347,7 @@ class Build {
         return true;
     }
 
-    void applyKeys(const OJson& j, const Origin* origin, ObjSpec& out, const std::string& at, int depth) {
+    void applyKeys(const OJson& j, const Origin* origin, ObjDecl& out, const std::string& at, int depth) {
         if (!j.is_object()) {
             error(origin->file, at, "", "expected an object, found " + describe(j));
             return;
@@ -390,7 +390,7 @@ class Build {
     }
 
     void parseComponents(const OJson& list, const Origin* origin, const std::string& at,
-                         std::vector<CompSpec>& out) {
+                         std::vector<CompDecl>& out) {
         if (!list.is_array()) {
             error(origin->file, at, "components", "expected a list of components, found " + describe(list));
             return;
@@ -421,27 +421,27 @@ class Build {
                 continue;
             }
             // The n-th entry of a type overrides the prefab's n-th component of that type.
-            CompSpec* target = nullptr;
+            CompDecl* target = nullptr;
             for (auto& c : out)
                 if (c.inherited && !c.matched && c.type == type) {
                     target = &c;
                     break;
                 }
-            CompSpec fresh;
+            CompDecl fresh;
             if (target)
                 target->matched = true;
             else {
                 fresh.type = type;
                 fresh.info = info;
             }
-            CompSpec& spec = target ? *target : fresh;
+            CompDecl& decl = target ? *target : fresh;
             for (auto& [key, val] : cj.items()) {
                 if (key == "type") continue;
                 if (key == "enabled") {
                     if (!val.is_boolean())
                         error(origin->file, at, type + ".enabled",
                               "expected a boolean, found " + describe(val));
-                    spec.enabled = {val, origin, true};
+                    decl.enabled = {val, origin, true};
                     continue;
                 }
                 const FieldInfo* f = info->field(key);
@@ -456,12 +456,12 @@ class Build {
                     continue;
                 }
                 const std::string& name = key;
-                auto existing = std::find_if(spec.fields.begin(), spec.fields.end(),
+                auto existing = std::find_if(decl.fields.begin(), decl.fields.end(),
                                              [&](auto& kv) { return kv.first == name; });
-                if (existing != spec.fields.end())
+                if (existing != decl.fields.end())
                     existing->second = {val, origin, true};
                 else
-                    spec.fields.emplace_back(key, Value{val, origin, true});
+                    decl.fields.emplace_back(key, Value{val, origin, true});
             }
             if (!target) out.push_back(std::move(fresh));
         }
@@ -481,13 +481,13 @@ class Build {
         return std::nullopt;
     }
 
-    struct MaterialSpec {
+    struct MaterialDecl {
         std::string name;
         OJson json;
         const Origin* origin;
     };
 
-    void collectMaterials(const OJson& m, const Origin* origin, std::vector<MaterialSpec>& out) {
+    void collectMaterials(const OJson& m, const Origin* origin, std::vector<MaterialDecl>& out) {
         if (!m.is_object()) {
             error(origin->file, "", "materials",
                   "expected an object of named materials, found " + describe(m));
@@ -524,7 +524,7 @@ class Build {
         }
     }
 
-    void applyMaterial(const MaterialSpec& m) {
+    void applyMaterial(const MaterialDecl& m) {
         Material& mat = scene_.material(m.name);
         ResolveContext none;
         for (auto& [key, v] : m.json.items()) {
@@ -554,9 +554,9 @@ class Build {
             if (!own.count(m.name) && seen.insert(m.name).second) applyMaterial(m);
     }
 
-    void buildList(std::vector<ObjSpec>& specs, SceneObject* parent, std::vector<PendingComponent>& pending) {
+    void buildList(std::vector<ObjDecl>& decls, SceneObject* parent, std::vector<PendingComponent>& pending) {
         std::set<std::string> names;
-        for (auto& s : specs) {
+        for (auto& s : decls) {
             if (!names.insert(s.name).second) {
                 const std::string path = parent ? parent->path() + "/" + s.name : s.name;
                 error(s.origin->file, path, "name",
@@ -567,7 +567,7 @@ class Build {
         }
     }
 
-    void build(ObjSpec& s, SceneObject* parent, std::vector<PendingComponent>& pending) {
+    void build(ObjDecl& s, SceneObject* parent, std::vector<PendingComponent>& pending) {
         SceneObject& o = scene_.createObject(s.name, parent);
         if (s.instance) s.instance->base = &o;
         if (s.tag.set) o.setTag(s.tag.json.get<std::string>());
@@ -607,9 +607,9 @@ class Build {
     }
 
     void setFields(const PendingComponent& p) {
-        for (auto& [key, val] : p.spec->fields) {
+        for (auto& [key, val] : p.decl->fields) {
             std::string err = setField(*p.component, key, Json(val.json), contextFor(val.origin));
-            std::string what = p.spec->type + "." + key;
+            std::string what = p.decl->type + "." + key;
             if (!err.empty()) {
                 // "[2]: expected ..." from a list: the index belongs to the field's name.
                 while (!err.empty() && err[0] == '[') {
@@ -621,7 +621,7 @@ class Build {
                 error(val.origin->file, p.object->path(), what, err);
                 continue;
             }
-            const FieldInfo* f = p.spec->info->field(key);
+            const FieldInfo* f = p.decl->info->field(key);
             if (opt_.clipExists && f && f->kind.size() >= 11 &&
                 f->kind.compare(f->kind.size() - 11, 11, "a clip name") == 0)
                 checkClips(val.json, val.origin->file, p.object->path(), what);
@@ -649,7 +649,7 @@ class Build {
     Scene& scene_;
     std::deque<Origin> origins_;
     std::vector<std::string> prefabStack_;
-    std::vector<MaterialSpec> ownMaterials_, prefabMaterials_;
+    std::vector<MaterialDecl> ownMaterials_, prefabMaterials_;
     std::set<std::string> warnedClips_;
     const Origin* skyOrigin_ = nullptr;
     size_t objectCount_ = 0;
