@@ -4,23 +4,8 @@
 #include "vehicles/KeyController.h"
 #include "vehicles/WheelDrive.h"
 
-namespace {
-
-hy::AudioSource* sourceOf(hy::SceneObject* o) {
-    return o ? o->get<hy::AudioSource>() : nullptr;
-}
-
-hy::Json wheelsJson(const std::vector<CarControllerCrane::WheelData>& wheels) {
-    hy::Json a = hy::Json::array();
-    for (auto& w : wheels)
-        a.push_back({{"wheelTransform", hy::ValueTraits<hy::Transform*>::write(w.wheelTransform)},
-                     {"col", hy::ValueTraits<hy::PhysicsWheel*>::write(w.col)},
-                     {"wheelStartPos", hy::ValueTraits<hy::Vec3>::write(w.wheelStartPos)},
-                     {"rotation", w.rotation}});
-    return a;
-}
-
-} // namespace
+using wheeldrive::sourceOf;
+using wheeldrive::wheelsJson;
 
 CarControllerCrane::WheelData CarControllerCrane::SetupWheels(hy::Transform* wheel, hy::PhysicsWheel* col) {
     WheelData d;
@@ -34,11 +19,9 @@ CarControllerCrane::WheelData CarControllerCrane::SetupWheels(hy::Transform* whe
 void CarControllerCrane::onStart() {
     if (audioSourceCar) audioSourceCar->pitch = startPitch;
     if (rg && COM) rg->setCenterOfMass(COM->localPosition());
-    wheels.clear();
-    for (size_t i = 0; i < WColForward.size(); ++i)
-        wheels.push_back(SetupWheels(i < wheelsF.size() ? wheelsF[i] : nullptr, WColForward[i]));
-    for (size_t i = 0; i < WColBack.size(); ++i)
-        wheels.push_back(SetupWheels(i < wheelsB.size() ? wheelsB[i] : nullptr, WColBack[i]));
+    wheels = wheeldrive::setupAll<WheelData>(
+        wheelsF, WColForward, wheelsB, WColBack,
+        [this](hy::Transform* w, hy::PhysicsWheel* c) { return SetupWheels(w, c); });
 }
 
 void CarControllerCrane::onPhysicsStep() {

@@ -2,6 +2,8 @@
 // The steps the truck's and the crane carrier's controllers share: torques from throttle,
 // steering and the hand brake, the wheel models, the engine pitch and the speed needle.
 
+#include "platform/audio/Audio.h"
+#include "platform/core/Registry.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 
@@ -31,5 +33,34 @@ float enginePitch(float pitch, bool driving, float minPitch, float maxPitch, flo
 
 // The speed of `body` on the needle, over the controllers' range 0 to 29.
 void reportSpeed(const hy::RigidBody* body);
+
+inline hy::AudioSource* sourceOf(hy::SceneObject* o) {
+    return o ? o->get<hy::AudioSource>() : nullptr;
+}
+
+// A wheel record for each physics wheel, front ones first, each with the model of the same index.
+template <class WheelData, class Setup>
+std::vector<WheelData> setupAll(const std::vector<hy::Transform*>& modelsF,
+                                const std::vector<hy::PhysicsWheel*>& colsF,
+                                const std::vector<hy::Transform*>& modelsB,
+                                const std::vector<hy::PhysicsWheel*>& colsB, Setup setup) {
+    std::vector<WheelData> out;
+    for (size_t i = 0; i < colsF.size(); ++i)
+        out.push_back(setup(i < modelsF.size() ? modelsF[i] : nullptr, colsF[i]));
+    for (size_t i = 0; i < colsB.size(); ++i)
+        out.push_back(setup(i < modelsB.size() ? modelsB[i] : nullptr, colsB[i]));
+    return out;
+}
+
+// The wheel records as the registry reads them.
+template <class WheelData> hy::Json wheelsJson(const std::vector<WheelData>& wheels) {
+    hy::Json a = hy::Json::array();
+    for (auto& w : wheels)
+        a.push_back({{"wheelTransform", hy::ValueTraits<hy::Transform*>::write(w.wheelTransform)},
+                     {"col", hy::ValueTraits<hy::PhysicsWheel*>::write(w.col)},
+                     {"wheelStartPos", hy::ValueTraits<hy::Vec3>::write(w.wheelStartPos)},
+                     {"rotation", w.rotation}});
+    return a;
+}
 
 } // namespace wheeldrive
