@@ -1,12 +1,12 @@
 #include "vehicles/CamCabine.h"
 
 #include "platform/input/Input.h"
+#include "vehicles/CameraMouse.h"
 #include "vehicles/CameraOrbitCar.h"
 #include "vehicles/KeyController.h"
 
 namespace {
 constexpr float kMouseGain = 0.02f;
-constexpr float kYawGain = 250, kPitchGain = 120;
 } // namespace
 
 float CamCabine::ClampAngle(float angle, float min, float max) {
@@ -25,18 +25,7 @@ void CamCabine::onLateFrame() {
         transform().setRotation(r);
         transform().setPosition(cabina->position() + r * hy::Vec3{0, 0, -distance});
     }
-    const KeyController* k = keyControllerScript;
-    if (!k) return;
-    if (in.pressed(k->cameraOnMouse)) {
-        xSpeed = ySpeed = 0;
-        in.setCursorLocked(false);
-        in.setCursorVisible(true);
-    } else if (in.released(k->cameraOnMouse)) {
-        xSpeed = kYawGain;
-        ySpeed = kPitchGain;
-        in.setCursorLocked(true);
-        in.setCursorVisible(false);
-    }
+    cameramouse::mouseKey(keyControllerScript, xSpeed, ySpeed);
 }
 
 HY_REGISTER(CamCabine) {

@@ -1,11 +1,11 @@
 #include "vehicles/CameraOrbitCar.h"
 
 #include "platform/input/Input.h"
+#include "vehicles/CameraMouse.h"
 #include "vehicles/KeyController.h"
 
 namespace {
 constexpr float kMouseGain = 0.02f;
-constexpr float kYawGain = 250, kPitchGain = 120;
 } // namespace
 
 float CameraOrbitCar::ClampAngle(float angle, float min, float max) {
@@ -36,18 +36,7 @@ void CameraOrbitCar::onLateFrame() {
     else if (wheel < 0)
         distance += 1;
 
-    const KeyController* k = keyControllerScript;
-    if (!k) return;
-    if (in.pressed(k->cameraOnMouse)) {
-        xSpeed = ySpeed = 0;
-        in.setCursorLocked(false);
-        in.setCursorVisible(true);
-    } else if (in.released(k->cameraOnMouse)) {
-        xSpeed = kYawGain;
-        ySpeed = kPitchGain;
-        in.setCursorLocked(true);
-        in.setCursorVisible(false);
-    }
+    cameramouse::mouseKey(keyControllerScript, xSpeed, ySpeed);
 }
 
 HY_REGISTER(CameraOrbitCar) {
