@@ -149,7 +149,8 @@ TEST_F(ForkliftYard, FiguresOfARealForklift) {
     // It stands level on its four wheels, blades just clear of the ground.
     for (auto* w : drive->wheels)
         EXPECT_TRUE(w->isGrounded());
-    EXPECT_LT(std::fabs(forklift->transform().euler().x - (forklift->transform().euler().x > 180 ? 360 : 0)), 1.0f);
+    EXPECT_LT(std::fabs(forklift->transform().euler().x - (forklift->transform().euler().x > 180 ? 360 : 0)),
+              1.0f);
     float bladeUnder = fork->transform().pointToWorld({0, 0.03f, 0}).y;
     EXPECT_GT(bladeUnder, 0.0f);
     EXPECT_LT(bladeUnder, 0.05f);
