@@ -6,73 +6,38 @@
 #include "platform/core/Scene.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Window.h"
+#include "platform/scene_io/CommandLine.h"
 #include "platform/scene_io/HeadlessReplay.h"
 #include "platform/scene_io/SceneLibrary.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
-namespace {
-
-void usage() {
-    std::puts("usage: heavyyard [--headless] [--replay FILE] [--scenes DIR]... [--data-dir DIR]\n"
-              "                 [--frames N] [--frametime SECONDS] [--scene NAME] [--screenshot FILE.png]\n"
-              "Without --headless the game opens a window (and runs headless when no display can be had).");
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
-    bool headless = false;
-    long frames = -1;
-    double frameTime = 1.0 / 60.0;
-    std::string sceneName, replay, dataDir, screenshot;
-    std::vector<std::string> sceneDirs;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto next = [&]() -> const char* {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "%s needs a value\n", a.c_str());
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--headless")
-            headless = true;
-        else if (a == "--frames")
-            frames = std::atol(next());
-        else if (a == "--frametime")
-            frameTime = std::atof(next());
-        else if (a == "--scene")
-            sceneName = next();
-        else if (a == "--replay")
-            replay = next();
-        else if (a == "--scenes")
-            sceneDirs.push_back(next());
-        else if (a == "--data-dir")
-            dataDir = next();
-        else if (a == "--screenshot")
-            screenshot = next();
-        else if (a == "--help" || a == "-h") {
-            usage();
-            return 0;
-        } else {
-            std::fprintf(stderr, "unknown option %s\n", a.c_str());
-            usage();
-            return 2;
-        }
+    const hy::CommandLineResult parsed =
+        hy::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (parsed.options.help) {
+        std::puts(hy::commandLineUsage().c_str());
+        return 0;
     }
-    if (!replay.empty()) {
+    if (!parsed.error.empty()) {
+        std::fprintf(stderr, "heavyyard: %s\n", parsed.error.c_str());
+        if (parsed.exitCode == 2) std::fprintf(stderr, "%s\n", hy::commandLineUsage().c_str());
+        return parsed.exitCode;
+    }
+    const hy::CommandLine& cl = parsed.options;
+    bool headless = cl.headless;
+    long frames = cl.frames;
+    std::string sceneName = cl.scene;
+    if (!cl.replay.empty()) {
         hy::HeadlessReplayOptions opt;
-        opt.replay = replay;
-        opt.sceneDirs = sceneDirs;
-        opt.dataDir = dataDir;
+        opt.replay = cl.replay;
+        opt.sceneDirs = cl.sceneDirs;
+        opt.dataDir = cl.dataDir;
         return hy::runHeadlessReplay(opt);
     }
-    if (!dataDir.empty()) hy::setDataDir(dataDir);
+    if (!cl.dataDir.empty()) hy::setDataDir(cl.dataDir);
     hy::log::addSink([](const hy::LogLine& l) {
         std::FILE* f = l.channel == hy::LogChannel::Error ? stderr : stdout;
         std::fputs(l.text.c_str(), f);
@@ -82,7 +47,7 @@ int main(int argc, char** argv) {
     hy::SceneLibrary library;
     if (std::string builtIn = hy::SceneLibrary::builtInFolder(); !builtIn.empty())
         library.addFolder(builtIn, false);
-    for (auto& d : sceneDirs)
+    for (auto& d : cl.sceneDirs)
         library.addFolder(d, true);
     if (!library.errors().empty()) {
         for (auto& e : library.errors())
@@ -99,7 +64,7 @@ int main(int argc, char** argv) {
     if (!headless) {
         hy::WindowOptions wo;
         wo.frames = frames < 0 ? 0 : frames;
-        wo.screenshot = screenshot;
+        wo.screenshot = cl.screenshot;
         if (!window.open(wo)) {
             hy::log::error("no window could be opened; running headless");
             headless = true;
@@ -110,6 +75,6 @@ int main(int argc, char** argv) {
     if (!headless) return window.run(rt);
     if (frames < 0) frames = 600;
     for (long f = 0; f < frames && !rt.quitRequested(); ++f)
-        rt.frame(frameTime);
+        rt.frame(cl.frameTime);
     return 0;
 }

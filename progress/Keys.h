@@ -39,24 +39,32 @@ struct ComposedFloatKey {
 
 // Level series: index of the level group the series' game scene shows, and the unlocked
 // count (levels with an index below it are unlocked).
-inline constexpr IntKey TruckLevelID{"TruckLevelID"};       // truck series index; also where stars and best times are recorded
-inline constexpr IntKey TruckLevelNum{"TruckLevelNum"};     // truck series unlocked count (1 after the first run)
+inline constexpr IntKey TruckLevelID{
+    "TruckLevelID"}; // truck series index; also where stars and best times are recorded
+inline constexpr IntKey TruckLevelNum{"TruckLevelNum"}; // truck series unlocked count (1 after the first run)
 inline constexpr IntKey TruckLevelIDforklift{"TruckLevelIDforklift"};
 inline constexpr IntKey TruckLevelNumforklift{"TruckLevelNumforklift"}; // 1 after the first run
 inline constexpr IntKey TruckLevelIDTraktor{"TruckLevelIDTraktor"};
-inline constexpr IntKey TruckLevelNumTraktor{"TruckLevelNumTraktor"};   // no first-run value
-inline constexpr IntKey TruckLevelIDvinc{"TruckLevelIDvinc"};           // crane series index
-inline constexpr IntKey TruckLevelNumvinc{"TruckLevelNumvinc"};         // no first-run value
+inline constexpr IntKey TruckLevelNumTraktor{"TruckLevelNumTraktor"}; // no first-run value
+inline constexpr IntKey TruckLevelIDvinc{"TruckLevelIDvinc"};         // crane series index
+inline constexpr IntKey TruckLevelNumvinc{"TruckLevelNumvinc"};       // no first-run value
+
+// The dozer and backhoe series, read and written through the scene fields of the generic
+// select screen and loader (SeriesLevelSelect, SeriesLevelLoader).
+inline constexpr IntKey TruckLevelIDdozer{"TruckLevelIDdozer"};
+inline constexpr IntKey TruckLevelNumdozer{"TruckLevelNumdozer"}; // no first-run value
+inline constexpr IntKey TruckLevelIDkepce{"TruckLevelIDkepce"};
+inline constexpr IntKey TruckLevelNumkepce{"TruckLevelNumkepce"}; // no first-run value
 
 // Records, under the truck series' level index N.
-inline constexpr ComposedIntKey Star{"Star"};                  // stars of level N, 0 to 3
+inline constexpr ComposedIntKey Star{"Star"};                   // stars of level N, 0 to 3
 inline constexpr ComposedFloatKey TruckMinutes{"TruckMinutes"}; // minutes of level N's best time
 inline constexpr ComposedFloatKey TruckSeconds{"TruckSeconds"}; // seconds of level N's best time
 
 inline constexpr IntKey Coins{"Coins"}; // coin balance; startingScore after the first run
 inline constexpr IntKey map2{"map2"};   // 1 once the second map is bought
 inline constexpr IntKey sayi{"sayi"};   // starts of the reward-offer counter since the offer was last shown
-inline constexpr IntKey TruckID{"TruckID"};              // vehicle chosen in the garage
+inline constexpr IntKey TruckID{"TruckID"};               // vehicle chosen in the garage
 inline constexpr ComposedIntKey TruckColor{"TruckColor"}; // colour index of vehicle N
 
 // Statistics and first-run values (written here, read by the parking kit's screens).
@@ -74,16 +82,18 @@ inline constexpr IntKey Car0{"Car0"};
 inline constexpr IntKey Bus0{"Bus0"};
 inline constexpr IntKey Truck0{"Truck0"};
 // i + "Ring0" and the like, for i = 0 to 9: the digit comes first ("0Ring0").
-inline std::string partKey(int i, const char* part) { return std::to_string(i) + part + "0"; }
+inline std::string partKey(int i, const char* part) {
+    return std::to_string(i) + part + "0";
+}
 inline constexpr const char* kPartNames[] = {"Ring", "Exhaust", "Guard", "Horn", "Roof"};
 
 } // namespace keys
 
 // Scene names and tags used by several scripts.
 namespace scenes {
-inline constexpr const char* giris = "giris";       // main menu
-inline constexpr const char* oyun = "oyun";         // truck series game scene
-inline constexpr const char* oyun2 = "oyun2";       // forklift series game scene
+inline constexpr const char* giris = "giris"; // main menu
+inline constexpr const char* oyun = "oyun";   // truck series game scene
+inline constexpr const char* oyun2 = "oyun2"; // forklift series game scene
 inline constexpr const char* LoadExample = "LoadExample";
 inline constexpr const char* GarageMark = "Garage"; // the garage scene's name contains it
 } // namespace scenes

@@ -27,11 +27,17 @@ void setStar(const std::vector<hy::SceneObject*>& stars, size_t i, bool shown) {
 
 void showRecords(const std::vector<hy::Text*>& bestTime, const std::vector<hy::SceneObject*>& star1,
                  const std::vector<hy::SceneObject*>& star2, const std::vector<hy::SceneObject*>& star3) {
+    showRecords(bestTime, star1, star2, star3, RecordKeys{});
+}
+
+void showRecords(const std::vector<hy::Text*>& bestTime, const std::vector<hy::SceneObject*>& star1,
+                 const std::vector<hy::SceneObject*>& star2, const std::vector<hy::SceneObject*>& star3,
+                 const RecordKeys& k) {
     for (size_t i = 0; i < bestTime.size(); ++i) {
         const int level = int(i);
-        const std::string text = bestTimeText(keys::TruckMinutes.get(level), keys::TruckSeconds.get(level));
+        const std::string text = bestTimeText(k.minutes.get(level), k.seconds.get(level));
         if (bestTime[i]) bestTime[i]->text = text;
-        const int stars = keys::Star.get(level);
+        const int stars = k.star.get(level);
         // Any other stored value leaves the stars as the scene set them.
         if (stars < 0 || stars > 3) continue;
         setStar(star1, i, stars >= 1);

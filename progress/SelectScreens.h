@@ -21,3 +21,14 @@ std::string bestTimeText(float minutes, float seconds);
 // and the three stars of level i from "Star" + i.
 void showRecords(const std::vector<hy::Text*>& bestTime, const std::vector<hy::SceneObject*>& star1,
                  const std::vector<hy::SceneObject*>& star2, const std::vector<hy::SceneObject*>& star3);
+
+// The same from any three key prefixes: stars under starKey + i, the best time under
+// minutesKey + i and secondsKey + i.
+struct RecordKeys {
+    keys::ComposedIntKey star{keys::Star};
+    keys::ComposedFloatKey minutes{keys::TruckMinutes};
+    keys::ComposedFloatKey seconds{keys::TruckSeconds};
+};
+void showRecords(const std::vector<hy::Text*>& bestTime, const std::vector<hy::SceneObject*>& star1,
+                 const std::vector<hy::SceneObject*>& star2, const std::vector<hy::SceneObject*>& star3,
+                 const RecordKeys& keys);

@@ -6,7 +6,10 @@
 void paraekle::onStart() {
     startRoutine("delay", delay());
     keys::Coins.add(1000);
-    if (sure) sure->setEnabled(false);
+    // A shared finish panel cannot wire each level's own countdown: unwired, it stops the
+    // scene's running one.
+    TimeDown* countdown = sure ? sure : TimeDown::instance;
+    if (countdown) countdown->setEnabled(false);
 }
 
 void paraekle::onFrame() {

@@ -11,7 +11,7 @@ class paraekle : public hy::Behaviour {
   public:
     hy::Text* para = nullptr;
     hy::SceneObject* paras = nullptr;
-    TimeDown* sure = nullptr;
+    TimeDown* sure = nullptr; // null: the scene's running countdown (TimeDown::instance)
 
     void onStart() override;
     void onFrame() override;

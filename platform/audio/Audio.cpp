@@ -10,8 +10,12 @@ namespace {
 float g_listener = 1;
 } // namespace
 
-float listenerVolume() { return g_listener; }
-void setListenerVolume(float v) { g_listener = clamp01(v); }
+float listenerVolume() {
+    return g_listener;
+}
+void setListenerVolume(float v) {
+    g_listener = clamp01(v);
+}
 
 void AudioSource::play() {
     playing_ = true;
@@ -55,6 +59,7 @@ HY_REGISTER(AudioSource) {
         .field("pitch", &AudioSource::pitch)
         .field("loop", &AudioSource::loop)
         .field("playOnStart", &AudioSource::playOnStart)
+        .field("spatial", &AudioSource::spatial)
         .property<bool>("playing", [](const AudioSource& s) { return s.playing(); })
         .property<int>("playCount", [](const AudioSource& s) { return s.playCount(); })
         .property<int>("oneShotCount", [](const AudioSource& s) { return s.oneShotCount(); })

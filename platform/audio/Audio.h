@@ -17,12 +17,14 @@ struct AudioClip {
 
 class AudioSource : public Component {
     HY_TYPE(AudioSource)
-public:
+  public:
     AudioClip clip;
-    float volume = 1;  // 0 to 1
-    float pitch = 1;   // playback rate, 1 = as recorded
+    float volume = 1; // 0 to 1
+    float pitch = 1;  // playback rate, 1 = as recorded
     bool loop = false;
     bool playOnStart = false;
+    // Placed at the object and heard louder near the listener; false plays it flat.
+    bool spatial = true;
 
     // Plays the clip from its start.
     void play();
@@ -37,10 +39,10 @@ public:
     const AudioClip& lastOneShot() const { return lastOneShot_; }
     float lastOneShotVolume() const { return lastOneShotVolume_; }
 
-protected:
+  protected:
     void onLiveChanged(bool live) override;
 
-private:
+  private:
     bool playing_ = false;
     bool paused_ = false;
     bool startedOnce_ = false;

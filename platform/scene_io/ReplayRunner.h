@@ -3,7 +3,6 @@
 // exit 2 before any frame runs), then its commands run in order until the end (exit 0),
 // the first expectation that fails or a scene that fails to load (exit 1).
 
-#include "platform/input/Input.h"
 #include "platform/scene_io/ReplayCommands.h"
 
 #include <functional>
@@ -38,20 +37,12 @@ class ReplayRunner {
         replay::Action action;
     };
     replay::Action parseLine(ReplayArgs& a);
-    replay::Action parseExpect(ReplayArgs& a);
-    void runFrames(long n);
-    bool aborted() const;
 
-    Runtime& rt_;
     Output output_;
+    replay::Session session_;
     std::string file_;
     std::vector<Step> steps_;
     std::string parseError_;
-    double frameTime_ = 1.0 / 60.0;
-    size_t mark_ = 0;
-    std::vector<Key> taps_;
-    bool sceneFailed_ = false;
-    int failedLoadsAtStart_ = 0;
 };
 
 } // namespace hy

@@ -1,11 +1,13 @@
 #include "platform/scene_io/SceneLibrary.h"
 
+#include "platform/audio/BuiltInClips.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Render.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -46,6 +48,7 @@ void SceneLibrary::addFolder(const std::string& dir, bool required) {
         root.pop_back();
     roots_.push_back(root);
     std::vector<fs::path> files;
+    std::set<std::string> ownClips;
     for (auto it = fs::recursive_directory_iterator(root, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (!it->is_regular_file(ec)) continue;
@@ -55,7 +58,13 @@ void SceneLibrary::addFolder(const std::string& dir, bool required) {
         if (first != rel.end() && *first == "audio") {
             std::string clip = rel.lexically_relative("audio").replace_extension().generic_string();
             std::string ext = rel.extension().string();
-            if (ext == ".wav" || ext == ".ogg") clips_.insert(clip);
+            if (ext == ".wav" || ext == ".ogg") {
+                // An earlier folder's clip wins; within one folder the first path in sorted order.
+                std::string file = it->path().generic_string();
+                auto [at, added] = clips_.emplace(clip, file);
+                if (!added && ownClips.count(clip) && file < at->second) at->second = file;
+                ownClips.insert(clip);
+            }
             continue;
         }
         if (rel.extension() == ".json") files.push_back(it->path());
@@ -79,13 +88,22 @@ const SceneLibrary::Entry* SceneLibrary::find(std::string_view name) const {
     return nullptr;
 }
 
+bool SceneLibrary::clipExists(const std::string& name) const {
+    return clips_.count(name) > 0 || findBuiltInClip(name);
+}
+
+std::string SceneLibrary::clipFile(const std::string& name) const {
+    auto it = clips_.find(name);
+    return it == clips_.end() ? std::string() : it->second;
+}
+
 SceneLoadOptions SceneLibrary::optionsFor(const Entry& e) const {
     SceneLoadOptions o;
     o.prefabDirs.push_back(e.root + "/prefabs");
     for (auto& r : roots_)
         if (r != e.root) o.prefabDirs.push_back(r + "/prefabs");
     auto clips = clips_;
-    o.clipExists = [clips](const std::string& c) { return clips.count(c) > 0; };
+    o.clipExists = [clips](const std::string& c) { return clips.count(c) > 0 || findBuiltInClip(c); };
     return o;
 }
 

@@ -5,7 +5,7 @@
 
 #include "platform/scene_io/SceneLoader.h"
 
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,7 +33,10 @@ class SceneLibrary {
     const Entry* find(std::string_view name) const;
 
     // Clip files live in each scenes folder's audio/ folder: "audio/NAME.wav" or ".ogg".
-    bool clipExists(const std::string& name) const { return clips_.count(name) > 0; }
+    // A clip exists when a file has it or the game makes it (platform/audio/BuiltInClips.h).
+    bool clipExists(const std::string& name) const;
+    // The file of a clip name (the first folder's), "" when no file has it.
+    std::string clipFile(const std::string& name) const;
     // Prefab folders: the scene's own folder's prefabs/ first, then the others in order.
     SceneLoadOptions optionsFor(const Entry& e) const;
 
@@ -47,7 +50,7 @@ class SceneLibrary {
     std::vector<Entry> scenes_;
     std::vector<std::string> roots_;
     std::vector<std::string> errors_;
-    std::set<std::string, std::less<>> clips_;
+    std::map<std::string, std::string, std::less<>> clips_; // name -> file
 };
 
 } // namespace hy

@@ -1,5 +1,6 @@
 #include "platform/sdk/LocalAds.h"
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/scene_io/AppState.h"
@@ -12,8 +13,10 @@ namespace hy {
 
 // ---- text forms ----
 
+// The error's own text, as the service reported it; the code is kept apart for callers
+// that branch on it.
 std::string AdError::text() const {
-    return "Code: " + std::to_string(code) + ", Message: " + message;
+    return message;
 }
 
 std::string AdapterResponseInfo::text() const {
@@ -238,6 +241,7 @@ void LocalAdService::reset() {
     inits_ = 0;
     nextResponse_ = 1;
     mainThread_ = pauseFullScreen_ = false;
+    paused_.reset();
     appStateChanged.clear();
 }
 
@@ -346,8 +350,10 @@ void LocalAdService::adShown(const std::shared_ptr<Slot>& s) {
     s->used = true;
     ++shown_[i];
     onScreen_ = s;
+    if (pauseFullScreen_) pauseGame();
     std::vector<localscreen::Choice> choices{{"Close", [this] { close(); }}};
     localscreen::show(kAdPanel, localscreen::Area::FullScreen, titleOf(s->format), std::move(choices));
+    localscreen::markTestAd(kAdPanel);
     if (s->format == AdFormat::Rewarded) {
         lastRewarded_ = s;
         countdown_ = config_.rewardedCountdown;
@@ -381,6 +387,7 @@ void LocalAdService::close() {
     auto s = std::move(onScreen_);
     onScreen_.reset();
     localscreen::hide(kAdPanel);
+    resumeGame();
     later(s, [](AdEvents& e) { e.fullScreenContentClosed.emit(); });
 }
 
@@ -390,6 +397,24 @@ bool LocalAdService::paid(AdFormat f, long long micros, const std::string& curre
     AdValue v{micros, currency};
     later(s, [v](AdEvents& e) { e.paid.emit(v); });
     return true;
+}
+
+// The game stands still under the ad; closing it gives back the time scale and volume it
+// had, so an ad over a paused game leaves it paused.
+void LocalAdService::pauseGame() {
+    if (paused_ || !Runtime::exists()) return;
+    paused_ = PausedState{time().scale(), listenerVolume()};
+    time().setScale(0);
+    setListenerVolume(0);
+}
+
+void LocalAdService::resumeGame() {
+    if (!paused_) return;
+    PausedState p = *paused_;
+    paused_.reset();
+    if (!Runtime::exists()) return;
+    time().setScale(p.timeScale);
+    setListenerVolume(p.listenerVolume);
 }
 
 std::optional<AdFormat> LocalAdService::onScreen() const {
@@ -408,6 +433,7 @@ void LocalAdService::bannerChanged() {
     if (on) {
         ++shown_[size_t(AdFormat::Banner)];
         localscreen::show(kBannerPanel, localscreen::Area::TopStrip, titleOf(AdFormat::Banner));
+        localscreen::markTestAd(kBannerPanel);
     } else {
         localscreen::hide(kBannerPanel);
     }

@@ -53,6 +53,8 @@ class LocalAdService : public AdService {
     int initializations() const { return inits_; }
     bool eventsOnMainThread() const { return mainThread_; }
     bool pauseWhileFullScreen() const { return pauseFullScreen_; }
+    // Whether a full-screen ad holds the game paused now.
+    bool holdsGamePaused() const { return paused_.has_value(); }
 
     // AdService
     void initialize(std::function<void(std::optional<InitStatus>)> done) override;
@@ -77,7 +79,13 @@ class LocalAdService : public AdService {
     template <class Ad>
     void loadFullScreen(AdFormat f, const std::string& unitId,
                         std::function<void(std::shared_ptr<Ad>, std::optional<AdError>)> done);
+    struct PausedState {
+        float timeScale = 1, listenerVolume = 1;
+    };
+    void pauseGame();
+    void resumeGame();
     Config config_;
+    std::optional<PausedState> paused_; // what the game had before the ad paused it
     std::array<int, 4> shown_{}, loads_{};
     std::array<std::optional<std::string>, 4> failOpen_;
     std::array<std::weak_ptr<Slot>, 4> held_; // the newest loaded ad of each format

@@ -1,8 +1,11 @@
 #include "platform/sdk/LocalMediation.h"
 
+#include "platform/core/Scene.h"
 #include "platform/sdk/LocalScreens.h"
 #include "platform/sdk/ServiceQueue.h"
 #include "platform/sdk/Settings.h"
+
+#include <cmath>
 
 namespace hy {
 
@@ -14,6 +17,10 @@ constexpr const char* kDebugPanel = "FacadeDebug";
 
 const bool installed = [] {
     registerServiceReset([] { localFacade().reset(); });
+    registerRuntimeInstaller([](Runtime& rt) {
+        Runtime* r = &rt;
+        rt.addStageHook(Stage::Input, [r] { localFacade().tick(r->time().unscaledDelta()); });
+    });
     return true;
 }();
 } // namespace
@@ -38,6 +45,8 @@ void LocalMediationFacade::reset() {
     rewardedAvailable_ = st.flag("localServices.facade.rewardedAvailable", true);
     interstitialAvailable_ = st.flag("localServices.facade.interstitialAvailable", true);
     debug_ = st.flag("localServices.facade.debug", false);
+    rewardedCountdown_ = st.number("localServices.facade.rewardedCountdownSeconds", 10);
+    countdown_ = 0;
     onScreen_ = OnScreen::None;
     rewardedDone_ = nullptr;
     interstitialClosed_ = nullptr;
@@ -48,6 +57,7 @@ void LocalMediationFacade::showBanner(FacadeBannerPosition, FacadeBannerType,
                                       std::function<void(bool)> shown) {
     bannerShown_ = true;
     localscreen::show(kBannerPanel, localscreen::Area::TopStrip, "TEST BANNER (local mediation)");
+    localscreen::markTestAd(kBannerPanel);
     if (shown) serviceQueue().post([shown] { shown(true); });
 }
 
@@ -61,9 +71,27 @@ void LocalMediationFacade::showRewardedVideo(std::function<void(bool, std::strin
     ++rewardedShown_;
     onScreen_ = OnScreen::Rewarded;
     rewardedDone_ = std::move(done);
-    localscreen::show(kVideoPanel, localscreen::Area::FullScreen, "TEST VIDEO - rewarded (local mediation)",
-                      {{"Watched", [this] { complete(true, kAdvertiser); }},
-                       {"Skip", [this] { complete(false, kAdvertiser); }}});
+    // No close control until the video has run: the countdown comes first.
+    countdown_ = rewardedCountdown_;
+    localscreen::show(kVideoPanel, localscreen::Area::FullScreen, "TEST VIDEO - rewarded (local mediation)");
+    localscreen::markTestAd(kVideoPanel);
+    showCountdown();
+}
+
+void LocalMediationFacade::showCountdown() {
+    if (countdown_ > 1e-9) {
+        localscreen::setDetail(kVideoPanel,
+                               "Video ends in " + std::to_string(int(std::ceil(countdown_ - 1e-9))) + " s");
+        return;
+    }
+    localscreen::setDetail(kVideoPanel, "Video watched - press Close");
+    localscreen::setChoices(kVideoPanel, {{"Close", [this] { complete(true, kAdvertiser); }}});
+}
+
+void LocalMediationFacade::tick(double unscaledDt) {
+    if (onScreen_ != OnScreen::Rewarded || countdown_ <= 1e-9) return;
+    countdown_ -= unscaledDt;
+    showCountdown();
 }
 
 void LocalMediationFacade::showInterstitial(std::function<void(std::string)> closed) {
@@ -73,6 +101,7 @@ void LocalMediationFacade::showInterstitial(std::function<void(std::string)> clo
     interstitialClosed_ = std::move(closed);
     localscreen::show(kVideoPanel, localscreen::Area::FullScreen, "TEST AD - interstitial (local mediation)",
                       {{"Close", [this] { closeInterstitial(kAdvertiser); }}});
+    localscreen::markTestAd(kVideoPanel);
 }
 
 bool LocalMediationFacade::complete(bool completed, const std::string& advertiser) {

@@ -36,6 +36,11 @@ class LocalMediationFacade : public MediationFacade {
     int rewardedShown() const { return rewardedShown_; }
     int interstitialsShown() const { return interstitialsShown_; }
     const std::vector<std::string>& screenLines() const { return screenLines_; }
+    // Unscaled seconds left before the rewarded video on screen can be closed.
+    double rewardedCountdown() const { return countdown_; }
+    void setRewardedCountdown(double seconds) { rewardedCountdown_ = seconds; }
+    // Runs the countdown (the frame's input stage calls it).
+    void tick(double unscaledDt);
 
     // MediationFacade
     void initialize() override { ++inits_; }
@@ -63,6 +68,8 @@ class LocalMediationFacade : public MediationFacade {
     std::function<void(bool, std::string)> rewardedDone_;
     std::function<void(std::string)> interstitialClosed_;
     std::vector<std::string> screenLines_;
+    double rewardedCountdown_ = 10, countdown_ = 0;
+    void showCountdown();
 };
 
 LocalMediationFacade& localFacade();

@@ -50,6 +50,28 @@ Box boxFor(Area a) {
     }
     return {};
 }
+void addChoices(SceneObject& o, Area area, std::vector<Choice> choices) {
+    Scene& p = *o.scene();
+    Box b = boxFor(area);
+    auto& panelComp = *o.get<LocalServicePanel>();
+    for (size_t i = 0; i < choices.size(); ++i) {
+        SceneObject& bo = p.createObject("Button" + std::to_string(i), &o);
+        auto& btn = bo.add<Button>();
+        btn.label = choices[i].label;
+        if (area == Area::FullScreen)
+            btn.position = {1800, 1000 - 100.0f * float(i), 0}; // the corner close control
+        else
+            btn.position = b.centre + Vec3{(float(i) - (float(choices.size()) - 1) / 2) * 360.0f, -170.0f, 0};
+        btn.size = area == Area::FullScreen ? Vec2{200, 80} : Vec2{320, 80};
+        EventBinding bind;
+        bind.target = &o;
+        bind.component = "LocalServicePanel";
+        bind.handler = "choose";
+        bind.arg = int(i);
+        btn.onClick.push_back(bind);
+        panelComp.actions.push_back(std::move(choices[i].act));
+    }
+}
 } // namespace
 
 void show(const std::string& name, Area area, const std::string& titleText, std::vector<Choice> choices) {
@@ -79,23 +101,37 @@ void show(const std::string& name, Area area, const std::string& titleText, std:
     dt.color = ink;
     dt.position = b.centre + Vec3{0, area == Area::TopStrip || area == Area::DebugLine ? -30.0f : 0.0f, 0};
 
-    for (size_t i = 0; i < choices.size(); ++i) {
-        SceneObject& bo = p.createObject("Button" + std::to_string(i), &o);
-        auto& btn = bo.add<Button>();
-        btn.label = choices[i].label;
-        if (area == Area::FullScreen)
-            btn.position = {1800, 1000 - 100.0f * float(i), 0}; // the corner close control
-        else
-            btn.position = b.centre + Vec3{(float(i) - (float(choices.size()) - 1) / 2) * 360.0f, -170.0f, 0};
-        btn.size = area == Area::FullScreen ? Vec2{200, 80} : Vec2{320, 80};
-        EventBinding bind;
-        bind.target = &o;
-        bind.component = "LocalServicePanel";
-        bind.handler = "choose";
-        bind.arg = int(i);
-        btn.onClick.push_back(bind);
-        panelComp.actions.push_back(std::move(choices[i].act));
-    }
+    panelComp.area = int(area);
+    addChoices(o, area, std::move(choices));
+}
+
+void setChoices(const std::string& name, std::vector<Choice> choices) {
+    SceneObject* o = panel(name);
+    if (!o) return;
+    auto* comp = o->get<LocalServicePanel>();
+    for (size_t i = 0; i < comp->actions.size(); ++i)
+        if (SceneObject* bo = o->child("Button" + std::to_string(i))) destroy(*bo);
+    comp->actions.clear();
+    addChoices(*o, Area(comp->area), std::move(choices));
+}
+
+void markTestAd(const std::string& name) {
+    SceneObject* o = panel(name);
+    if (!o || o->child("TestMark")) return;
+    const Image* bg = o->get<Image>();
+    // Top left corner of the panel, inside the safe margin of a full-screen one.
+    Vec3 corner = bg->position + Vec3{-bg->size.x / 2, bg->size.y / 2, 0};
+    Vec3 at = bg->size.x >= 1920 ? Vec3{200, 1000, 0} : corner + Vec3{110, -30, 0};
+    SceneObject& m = o->scene()->createObject("TestMark", o);
+    auto& badge = m.add<Image>();
+    badge.position = at;
+    badge.size = {200, 52};
+    badge.color = {1.0f, 0.70f, 0.0f, 1}; // amber: it must catch the eye
+    auto& label = m.add<Text>();
+    label.text = "TEST AD";
+    label.position = at;
+    label.fontSize = 32;
+    label.color = {0.1f, 0.1f, 0.1f, 1};
 }
 
 void setDetail(const std::string& name, const std::string& text) {

@@ -18,6 +18,7 @@ class LocalServicePanel : public Component {
   public:
     void choose(int index);
     std::vector<std::function<void()>> actions;
+    int area = 0; // the panel's localscreen::Area
 };
 
 namespace localscreen {
@@ -31,6 +32,11 @@ enum class Area { FullScreen, TopStrip, Dialog, DebugLine };
 // Shows the named panel (replacing one of that name) at "LocalServices/NAME"; its buttons
 // are "LocalServices/NAME/Button0", "Button1" ...
 void show(const std::string& name, Area area, const std::string& title, std::vector<Choice> choices = {});
+// Puts the "TEST AD" badge on the panel (child "TestMark"), so no test ad can pass for a
+// real one on screen.
+void markTestAd(const std::string& name);
+// Replaces the panel's buttons (as `show` makes them).
+void setChoices(const std::string& name, std::vector<Choice> choices);
 // Replaces the panel's second line (a countdown, a notice).
 void setDetail(const std::string& name, const std::string& detail);
 void hide(const std::string& name);

@@ -102,15 +102,13 @@ TEST_F(AdManagerTest, LoadFailuresLeaveTheSlotEmptyWithTheirLine) {
         std::string line;
         bool (Admobads::*holds)() const;
     } cases[] = {
-        {AdFormat::Interstitial,
-         "Interstitial ad failed to load an ad with error : Code: 3, Message: No fill.",
+        {AdFormat::Interstitial, "Interstitial ad failed to load an ad with error : No fill.",
          &Admobads::holdsInterstitial},
-        {AdFormat::AppOpen, "App open ad failed to load an ad with error : Code: 3, Message: No fill.",
+        {AdFormat::AppOpen, "App open ad failed to load an ad with error : No fill.",
          &Admobads::holdsAppOpen},
-        {AdFormat::Rewarded, "Rewarded ad failed to load an ad with error : Code: 3, Message: No fill.",
+        {AdFormat::Rewarded, "Rewarded ad failed to load an ad with error : No fill.",
          &Admobads::holdsRewarded},
-        {AdFormat::Banner, "Banner view failed to load an ad with error : Code: 3, Message: No fill.",
-         nullptr},
+        {AdFormat::Banner, "Banner view failed to load an ad with error : No fill.", nullptr},
     };
     for (const Case& c : cases) {
         hy::log::clearLines();
@@ -197,11 +195,11 @@ TEST_F(AdManagerTest, FailureToOpenReloadsTheFormat) {
         std::string line;
     } cases[] = {
         {AdFormat::Interstitial, &Admobads::ShowAdInter,
-         "Interstitial ad failed to open full screen content with error : Code: 1, Message: busy"},
+         "Interstitial ad failed to open full screen content with error : busy"},
         {AdFormat::AppOpen, &Admobads::ShowAdopen,
-         "App open ad failed to open full screen content with error : Code: 1, Message: busy"},
+         "App open ad failed to open full screen content with error : busy"},
         {AdFormat::Rewarded, &Admobads::ShowAdReward,
-         "Rewarded ad failed to open full screen content with error : Code: 1, Message: busy"},
+         "Rewarded ad failed to open full screen content with error : busy"},
     };
     Admobads& a = startedManager();
     for (const Case& c : cases) {

@@ -55,6 +55,25 @@ TEST_F(CoinsTest, LevelRewardPaysAtOnceStopsTheCountdownAndShowsLater) {
     EXPECT_EQ(keys::Coins.get(), 1400); // paid once per start
 }
 
+// A finish panel shared by every level leaves `sure` unwired: the running countdown stops.
+TEST_F(CoinsTest, UnwiredLevelRewardStopsTheRunningCountdown) {
+    auto& countdown = make("Countdown").add<TimeDown>();
+    countdown.minutes = 1;
+    frames(1);
+    ASSERT_EQ(TimeDown::instance, &countdown);
+    auto& panel = make("Finish");
+    panel.setActive(false);
+    panel.add<paraekle>();
+    frames(1);
+    EXPECT_TRUE(countdown.enabled());
+    panel.setActive(true);
+    frames(1);
+    EXPECT_FALSE(countdown.enabled());
+    float left = countdown.seconds;
+    frames(30);
+    EXPECT_EQ(countdown.seconds, left);
+}
+
 TEST_F(CoinsTest, BalanceLabelReadsAtStartAndOnRefresh) {
     keys::Coins.set(1000);
     auto& x = make("Label").add<parax>();

@@ -84,6 +84,8 @@ TEST_F(ReplayTest, BadLinesAreFoundBeforeAnythingRuns) {
         {"frames 2.5", "N: expected an integer, found 2.5"},
         {"frames 2 3", "unexpected \"3\" at the end of the line"},
         {"frametime 0", "SECONDS: expected a frame time above 0, found 0"},
+        {"seconds 200000",
+         "T: expected at most 10000000 frames, found 200000 seconds at frame time 0.01666667"},
         {"key hold A", "key: expected down|up|tap, found hold"},
         {"key down Spacebar", "KEY: expected a key name, found \"Spacebar\""},
         {"axis Horizontal fast", "VALUE: expected a JSON value, found fast"},
@@ -124,6 +126,24 @@ TEST_F(ReplayTest, RegisteredFamiliesRunInOrderWithTheBuiltIns) {
     EXPECT_EQ(play("testping 1\nexpect testping total 2\necho not reached\n"), 1);
     EXPECT_EQ(err, "r.replay:2: expected testping total 2, got 6\n");
     EXPECT_EQ(out, "");
+}
+
+TEST_F(ReplayTest, AFamilyRegisteredTwiceKeepsTheFirstAndSaysSo) {
+    replay::registerCommand("testping", [](ReplayArgs&) -> replay::Action { return nullptr; });
+    ASSERT_FALSE(log::lines().empty());
+    EXPECT_EQ(log::lines().back().channel, LogChannel::Error);
+    EXPECT_EQ(log::lines().back().text,
+              "replay: the command family \"testping\" is registered twice; the later one is ignored");
+    EXPECT_EQ(play("testping 1\nexpect testping total 1\n"), 0) << err;
+}
+
+TEST_F(ReplayTest, SecondsAreBoundedByTheFrameTimeInForce) {
+    // A frame time that makes one line run for ever is refused before anything runs.
+    EXPECT_EQ(play("frametime 0.5\nseconds 2\nframetime 1e-300\nseconds 1\n"), 2);
+    EXPECT_EQ(err, "r.replay:4: T: expected at most 10000000 frames, found 1 seconds at frame time 1e-300\n");
+    EXPECT_EQ(play("scene probe_basic\nframetime 0.25\nseconds 1\nexpect field Probe ReplayProbe count 0\n"),
+              0)
+        << err;
 }
 
 TEST_F(ReplayTest, TolerancesCountsAndTextValues) {

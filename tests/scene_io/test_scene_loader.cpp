@@ -371,7 +371,11 @@ TEST_F(LibraryTest, FindsScenesByFileNameSkippingPrefabsAndRejectsDuplicates) {
         names.push_back(e.name);
     EXPECT_EQ(names, (std::vector<std::string>{"giris", "oyun"}));
     EXPECT_TRUE(lib.clipExists("beep"));
+    EXPECT_EQ(lib.clipFile("beep"), (dir / "audio/beep.wav").generic_string());
     EXPECT_FALSE(lib.clipExists("boop"));
+    // The game's own clips need no file.
+    EXPECT_TRUE(lib.clipExists("engine_diesel"));
+    EXPECT_EQ(lib.clipFile("engine_diesel"), "");
 
     Runtime rt;
     lib.registerWith(rt);

@@ -1,0 +1,31 @@
+#pragma once
+// The game's command line: one row per option in CommandLine.cpp (its name, its value's
+// name, what it sets, its help), so an option is added in one place and the usage line
+// follows. Parsing never exits; the caller prints the error with the usage line (exit 2).
+
+#include <string>
+#include <vector>
+
+namespace hy {
+
+struct CommandLine {
+    bool headless = false;
+    bool help = false;
+    long frames = -1; // -1: not given
+    double frameTime = 1.0 / 60.0;
+    std::string scene, replay, dataDir, screenshot;
+    std::vector<std::string> sceneDirs;
+};
+
+struct CommandLineResult {
+    CommandLine options;
+    std::string error; // "" when the line is good
+    int exitCode = 0;  // what the caller should exit with when error is set
+};
+
+// Parses the arguments after the program name, then checks how they combine.
+CommandLineResult parseCommandLine(const std::vector<std::string>& args);
+// "usage: heavyyard [--headless] ..." and a line about the window.
+std::string commandLineUsage();
+
+} // namespace hy

@@ -1,0 +1,17 @@
+#pragma once
+// Shows the level group that the series' level index key names when the scene starts, for
+// any series: the key is a scene field.
+
+#include "platform/core/Registry.h"
+
+#include <string>
+#include <vector>
+
+class SeriesLevelLoader : public hy::Behaviour {
+    HY_TYPE(SeriesLevelLoader)
+  public:
+    std::vector<hy::SceneObject*> Levels; // level groups; entry i is level index i
+    std::string levelKey;                 // the series' level index key ("TruckLevelIDkepce")
+
+    void onStart() override;
+};

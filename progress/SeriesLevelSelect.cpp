@@ -1,0 +1,58 @@
+#include "progress/SeriesLevelSelect.h"
+
+#include "platform/core/Log.h"
+#include "platform/ui/LoadingScreen.h"
+#include "progress/SelectScreens.h"
+
+HY_REGISTER(SeriesLevelSelect) {
+    t.field("levelKey", &SeriesLevelSelect::levelKey)
+        .field("countKey", &SeriesLevelSelect::countKey)
+        .field("sceneName", &SeriesLevelSelect::sceneName)
+        .field("Locks", &SeriesLevelSelect::Locks)
+        .field("star1Level", &SeriesLevelSelect::star1Level)
+        .field("star2Level", &SeriesLevelSelect::star2Level)
+        .field("star3Level", &SeriesLevelSelect::star3Level)
+        .field("bestTime", &SeriesLevelSelect::bestTime)
+        .field("starKey", &SeriesLevelSelect::starKey)
+        .field("minutesKey", &SeriesLevelSelect::minutesKey)
+        .field("secondsKey", &SeriesLevelSelect::secondsKey)
+        .field("temp", &SeriesLevelSelect::temp)
+        .field("tempID", &SeriesLevelSelect::tempID)
+        .handler("check", &SeriesLevelSelect::check)
+        .handler("SelectLevel", &SeriesLevelSelect::SelectLevel)
+        .handler("SelectLevelNow", &SeriesLevelSelect::SelectLevelNow);
+}
+
+bool SeriesLevelSelect::keysSet() const {
+    return !levelKey.empty() && !countKey.empty();
+}
+
+void SeriesLevelSelect::onStart() {
+    if (!keysSet()) {
+        // A screen without its keys would write under "" and load levels at random.
+        hy::log::error("SeriesLevelSelect on " + object().name() + ": levelKey and countKey must be set");
+        return;
+    }
+    check();
+    showRecords(bestTime, star1Level, star2Level, star3Level,
+                RecordKeys{{starKey.c_str()}, {minutesKey.c_str()}, {secondsKey.c_str()}});
+}
+
+void SeriesLevelSelect::check() {
+    if (!keysSet()) return;
+    temp = refreshLocks(Locks, keys::IntKey{countKey.c_str()});
+}
+
+void SeriesLevelSelect::SelectLevel(int id) {
+    // Compared with the count read at the last refresh, like the other select screens.
+    if (!keysSet() || id >= temp) return;
+    tempID = id;
+    keys::IntKey{levelKey.c_str()}.set(id);
+    if (!sceneName.empty()) hy::loadSceneWithLoadingScreen(sceneName);
+}
+
+void SeriesLevelSelect::SelectLevelNow() {
+    if (!keysSet()) return;
+    keys::IntKey{levelKey.c_str()}.set(tempID);
+    if (!sceneName.empty()) hy::loadSceneWithLoadingScreen(sceneName);
+}

@@ -1,0 +1,150 @@
+// The generic select screen and loader of the series whose keys come from the scene.
+
+#include "platform/ui/LoadingScreen.h"
+#include "progress/Keys.h"
+#include "progress/SeriesLevelLoader.h"
+#include "progress/SeriesLevelSelect.h"
+#include "test_menus_fixture.h"
+
+namespace {
+
+class SeriesTest : public MenusTest {
+  protected:
+    void SetUp() override {
+        MenusTest::SetUp();
+        for (const char* name : {"menu", "dozer", "oyun"})
+            rt.registerScene(name, [](hy::Scene&) { return true; });
+        ASSERT_TRUE(rt.loadSceneNow("menu"));
+    }
+    SeriesLevelSelect& screen(int levels, const std::string& scene = "dozer") {
+        auto& s = rt.scene().createObject("Select").add<SeriesLevelSelect>();
+        s.levelKey = keys::TruckLevelIDdozer.name;
+        s.countKey = keys::TruckLevelNumdozer.name;
+        s.sceneName = scene;
+        s.Locks = locks = row("Locks", "Lock", levels);
+        return s;
+    }
+    std::vector<hy::SceneObject*> locks;
+};
+
+TEST_F(SeriesTest, AcceptsOnlyUnlockedLevelsUnderItsOwnKeys) {
+    struct Case {
+        int count, id;
+        bool accepted;
+        std::vector<bool> locksShown;
+    } cases[] = {
+        {0, 0, false, {true, true, true, true}}, // a fresh install: even level 0 is locked
+        {3, 2, true, {false, false, false, true}},  {3, 3, false, {false, false, false, true}},
+        {9, 3, true, {false, false, false, false}}, // a count past the last lock hides them all
+        {3, -1, true, {false, false, false, true}}, // signed comparison, as the other screens
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " " << c.id);
+        hy::prefs().clear();
+        ASSERT_TRUE(rt.loadSceneNow("menu"));
+        keys::TruckLevelNumdozer.set(c.count);
+        auto& s = screen(4);
+        rt.frame(1.0 / 60);
+        EXPECT_EQ(activeFlags(locks), c.locksShown);
+        s.SelectLevel(c.id);
+        EXPECT_EQ(hy::prefs().has(keys::TruckLevelIDdozer.name), c.accepted);
+        if (c.accepted) {
+            EXPECT_EQ(keys::TruckLevelIDdozer.get(), c.id);
+        }
+        EXPECT_FALSE(hy::prefs().has(keys::TruckLevelID.name)) << "no other series' key is touched";
+        EXPECT_EQ(hy::LoadingScreen::instance().loading(), c.accepted);
+        frames(3);
+        EXPECT_EQ(rt.activeSceneName(), c.accepted ? "dozer" : "menu");
+    }
+}
+
+TEST_F(SeriesTest, WithoutASceneNameOnlyTheIndexIsStored) {
+    keys::TruckLevelNumdozer.set(2);
+    auto& s = screen(2, "");
+    rt.frame(1.0 / 60);
+    s.SelectLevel(1);
+    EXPECT_EQ(keys::TruckLevelIDdozer.get(), 1);
+    frames(3);
+    EXPECT_EQ(rt.activeSceneName(), "menu");
+}
+
+TEST_F(SeriesTest, SelectLevelNowStoresTheLastAcceptedIndexAndLoads) {
+    keys::TruckLevelNumdozer.set(3);
+    keys::TruckLevelIDdozer.set(2);
+    auto& s = screen(3);
+    rt.frame(1.0 / 60);
+    s.SelectLevelNow(); // nothing accepted yet: index 0
+    EXPECT_EQ(keys::TruckLevelIDdozer.get(), 0);
+    frames(3);
+    EXPECT_EQ(rt.activeSceneName(), "dozer");
+}
+
+TEST_F(SeriesTest, ShowsRecordsFromItsOwnPrefixes) {
+    auto& s = screen(3);
+    s.starKey = "Stardozer";
+    s.minutesKey = "TruckMinutesdozer";
+    s.secondsKey = "TruckSecondsdozer";
+    s.star1Level = row("S1", "S", 3);
+    s.star2Level = row("S2", "S", 3);
+    s.star3Level = row("S3", "S", 3);
+    hy::SceneObject& times = rt.scene().createObject("Times");
+    for (int i = 0; i < 3; ++i)
+        s.bestTime.push_back(&rt.scene().createObject("T" + std::to_string(i), &times).add<hy::Text>());
+    hy::prefs().setInt("Stardozer0", 2);
+    hy::prefs().setFloat("TruckMinutesdozer0", 1);
+    hy::prefs().setFloat("TruckSecondsdozer0", 4.5f);
+    keys::Star.set(1, 3); // the truck series' records are not this screen's
+    keys::TruckMinutes.set(1, 7);
+    rt.frame(1.0 / 60);
+    EXPECT_EQ(activeFlags(s.star1Level), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(activeFlags(s.star2Level), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(activeFlags(s.star3Level), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(s.bestTime[0]->text, "01:04");
+    EXPECT_EQ(s.bestTime[1]->text, "00:00");
+}
+
+TEST_F(SeriesTest, AScreenWithoutItsKeysRefusesEverythingAndSaysSo) {
+    keys::TruckLevelNumdozer.set(3);
+    auto& s = screen(3);
+    s.countKey = "";
+    rt.frame(1.0 / 60);
+    s.SelectLevel(0);
+    s.SelectLevelNow();
+    EXPECT_EQ(activeFlags(locks), (std::vector<bool>{true, true, true}));
+    EXPECT_FALSE(hy::prefs().has(keys::TruckLevelIDdozer.name));
+    EXPECT_FALSE(hy::prefs().has(""));
+    EXPECT_EQ(lines(hy::LogChannel::Error),
+              (std::vector<std::string>{"SeriesLevelSelect on Select: levelKey and countKey must be set"}));
+}
+
+TEST_F(SeriesTest, LoaderShowsTheGroupItsKeyNames) {
+    struct Case {
+        std::string key;
+        int stored;
+        std::vector<bool> shown;
+        size_t errors;
+    } cases[] = {
+        {"TruckLevelIDkepce", -1, {true, false, false}, 0}, // a missing key shows level 0
+        {"TruckLevelIDkepce", 2, {false, false, true}, 0},
+        {"TruckLevelIDkepce", 3, {false, false, false}, 1}, // a Continue from the last level
+        {"", 1, {false, false, false}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        hy::prefs().clear();
+        hy::log::clearLines();
+        ASSERT_TRUE(rt.loadSceneNow("menu"));
+        if (c.stored >= 0) keys::TruckLevelIDkepce.set(c.stored);
+        keys::TruckLevelIDdozer.set(1); // another series' index is not read
+        auto groups = row("Levels", "Level", 3);
+        groups[1]->setActive(false);
+        auto& l = rt.scene().createObject("Loader").add<SeriesLevelLoader>();
+        l.Levels = groups;
+        l.levelKey = c.key;
+        rt.frame(1.0 / 60);
+        EXPECT_EQ(activeFlags(groups), c.shown);
+        EXPECT_EQ(lines(hy::LogChannel::Error).size(), c.errors);
+    }
+}
+
+} // namespace

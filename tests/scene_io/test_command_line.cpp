@@ -1,0 +1,96 @@
+// The game's command line: what each option takes, how options combine, and the errors
+// (exit 2 with the usage line; a screenshot that cannot be written, exit 1).
+
+#include "platform/scene_io/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace hy;
+
+namespace {
+
+std::vector<std::string> words(const std::string& s) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t j = s.find(' ', i);
+        if (j == std::string::npos) j = s.size();
+        if (j > i) out.push_back(s.substr(i, j - i));
+        i = j + 1;
+    }
+    return out;
+}
+
+TEST(CommandLine, GoodLinesSetTheirOptions) {
+    CommandLineResult r = parseCommandLine(
+        words("--headless --frames 1e3 --frametime 0.02 --scene oyun --scenes a --scenes b --data-dir d"));
+    ASSERT_EQ(r.error, "");
+    EXPECT_TRUE(r.options.headless);
+    EXPECT_EQ(r.options.frames, 1000);
+    EXPECT_DOUBLE_EQ(r.options.frameTime, 0.02);
+    EXPECT_EQ(r.options.scene, "oyun");
+    EXPECT_EQ(r.options.sceneDirs, (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(r.options.dataDir, "d");
+    EXPECT_TRUE(parseCommandLine({"--frames", "5", "--help"}).options.help);
+    EXPECT_EQ(parseCommandLine({}).options.frames, -1);
+}
+
+TEST(CommandLine, BadLinesExitTwoWithTheReason) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--frames", "abc"}, "--frames: expected a whole number above 0, found \"abc\""},
+        {{"--frames", "0"}, "--frames: expected a whole number above 0, found \"0\""},
+        {{"--frames", "-3"}, "--frames: expected a whole number above 0, found \"-3\""},
+        {{"--frames", "2.5"}, "--frames: expected a whole number above 0, found \"2.5\""},
+        {{"--frames", "10 20"}, "--frames: expected a whole number above 0, found \"10 20\""},
+        {{"--frames", "1e12"}, "--frames: expected a whole number above 0, found \"1e12\""},
+        {{"--frametime", "0"}, "--frametime: expected a number above 0, found \"0\""},
+        {{"--frametime", "nan"}, "--frametime: expected a number above 0, found \"nan\""},
+        {{"--frametime", "inf"}, "--frametime: expected a number above 0, found \"inf\""},
+        {{"--frametime", ""}, "--frametime: expected a number above 0, found \"\""},
+        {{"--frames"}, "--frames needs a value (N)"},
+        {{"--replay", ""}, "--replay: expected a value, found an empty one"},
+        {{"--fly"}, "unknown option --fly"},
+        {{"--screenshot", "a.png"}, "--screenshot needs --frames N: the picture is taken after frame N"},
+        {{"--screenshot", "a.png", "--frames", "3", "--headless"},
+         "--screenshot needs the window; it cannot be used with --headless"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        CommandLineResult r = parseCommandLine(c.args);
+        EXPECT_EQ(r.error, c.error);
+        EXPECT_EQ(r.exitCode, 2);
+    }
+}
+
+TEST(CommandLine, AScreenshotThatCannotBeWrittenIsRefusedUpFront) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / "hy-command-line";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    CommandLineResult bad =
+        parseCommandLine({"--screenshot", (dir / "no/such/a.png").string(), "--frames", "2"});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_EQ(bad.error, "screenshot: cannot write " + (dir / "no/such/a.png").string());
+    CommandLineResult folder = parseCommandLine({"--screenshot", dir.string(), "--frames", "2"});
+    EXPECT_EQ(folder.exitCode, 1);
+
+    CommandLineResult good = parseCommandLine({"--screenshot", (dir / "a.png").string(), "--frames", "2"});
+    EXPECT_EQ(good.error, "");
+    EXPECT_FALSE(fs::exists(dir / "a.png")) << "the check leaves no empty file behind";
+    fs::remove_all(dir);
+}
+
+TEST(CommandLine, TheUsageNamesEveryOption) {
+    std::string u = commandLineUsage();
+    for (const char* o : {"--headless", "--replay FILE", "--scenes DIR", "--data-dir DIR", "--frames N",
+                          "--frametime SECONDS", "--scene NAME", "--screenshot FILE.png"})
+        EXPECT_NE(u.find(o), std::string::npos) << o;
+}
+
+} // namespace
