@@ -198,7 +198,16 @@ private:
 // static start-up (which follows the link order), so the hooks of a stage always run in
 // the same order: the wall clock moves, input is sampled, services deliver, and on-screen
 // events are dispatched last. Equal ranks run in the order they registered.
-enum InstallerRank { kRankClock, kRankInput, kRankPhysics, kRankAds, kRankServices, kRankUi, kRankOther };
+enum InstallerRank {
+    kRankClock,
+    kRankInput,
+    kRankPhysics,
+    kRankAds,
+    kRankMediation,
+    kRankServices,
+    kRankUi,
+    kRankOther
+};
 void registerRuntimeInstaller(InstallerRank rank, std::function<void(Runtime&)> installer);
 
 // Free functions the scripts use; they reach the current runtime.
