@@ -510,11 +510,11 @@ class Build {
                     if (!v.is_boolean()) err = "expected a boolean, found " + describe(v);
                 } else if (key == "texture") {
                     if (!v.is_string() && !v.is_null()) err = "expected a texture name, found " + describe(v);
-                } else if (key == "textureOffset") {
+                } else if (key == "textureOffset" || key == "tiling") {
                     Vec2 o;
                     err = ValueTraits<Vec2>::read(jv, o, {});
                 } else {
-                    err = "expected a material key (color, emission, emissionColor, texture, textureOffset), "
+                    err = "expected a material key (color, emission, emissionColor, texture, textureOffset, tiling), "
                           "found \"" +
                           key + "\"";
                 }
@@ -539,6 +539,8 @@ class Build {
                 mat.texture = v.is_null() ? std::string() : v.get<std::string>();
             else if (key == "textureOffset")
                 ValueTraits<Vec2>::read(jv, mat.textureOffset, none);
+            else if (key == "tiling")
+                ValueTraits<Vec2>::read(jv, mat.tiling, none);
         }
     }
 

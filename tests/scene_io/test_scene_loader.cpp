@@ -191,7 +191,7 @@ TEST_F(LoaderTest, BadFilesFailWithOneExactLine) {
          "material"},
         {"material key", R"({"materials": {"M": {"colour": [1, 1, 1, 1]}}, "objects": []})",
          "s.json: -: materials.M.colour: expected a material key (color, emission, emissionColor, texture, "
-         "textureOffset), found \"colour\""},
+         "textureOffset, tiling), found \"colour\""},
         {"handler the target lacks",
          R"({"objects": [{"name": "A", "components": [{"type": "ReplayProbe"},
              {"type": "Button", "onClick": [{"target": "A", "component": "ReplayProbe", "handler": "Nope"}]}]}]})",
