@@ -11,12 +11,12 @@ namespace hy {
 
 // A named material, shared by everything in the scene that names it.
 class Material {
-public:
+  public:
     explicit Material(std::string name) : name_(std::move(name)) {}
     const std::string& name() const { return name_; }
     Color color{1, 1, 1, 1};
-    std::string texture;  // texture name, "" for none
-    Vec2 textureOffset;   // main texture offset, in texture widths
+    std::string texture; // texture name, "" for none
+    Vec2 textureOffset;  // main texture offset, in texture widths
     Color emissionColor{0, 0, 0, 1};
     // The "_EMISSION" keyword.
     bool emission() const { return emission_; }
@@ -28,22 +28,30 @@ public:
     }
     void setEmission(bool on) { emission_ = on; }
 
-private:
+  private:
     std::string name_;
     bool emission_ = false;
 };
 
 class Camera : public Component {
     HY_TYPE(Camera)
-public:
+  public:
     float fieldOfView = 60; // vertical, degrees
     float nearClip = 0.3f, farClip = 1000;
-    int depth = 0;          // the highest live camera draws the view
+    int depth = 0; // the highest live camera draws the view
+    ~Camera() override;
+
+  protected:
+    void onLiveChanged(bool live) override;
 };
+
+// The live camera that draws the view: the highest depth, the latest to go live among
+// equals; null when none is live. Kept as cameras come and go, so asking costs nothing.
+Camera* viewCamera();
 
 class Light : public Component {
     HY_TYPE(Light)
-public:
+  public:
     Color color{1, 1, 1, 1};
     float intensity = 1;
     float range = 10; // metres
@@ -51,14 +59,14 @@ public:
 
 class MeshRenderer : public Component {
     HY_TYPE(MeshRenderer)
-public:
+  public:
     std::string mesh = "cube"; // "cube", "sphere", "cylinder", "capsule", "plane", "quad" or a mesh name
     Material* material = nullptr;
 };
 
 class PolylineRenderer : public Component {
     HY_TYPE(PolylineRenderer)
-public:
+  public:
     std::vector<Vec3> positions; // world space
     float startWidth = 0.1f, endWidth = 0.1f, widthMultiplier = 1;
     Material* material = nullptr;
