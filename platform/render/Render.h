@@ -17,6 +17,7 @@ class Material {
     Color color{1, 1, 1, 1};
     std::string texture; // texture name, "" for none
     Vec2 textureOffset;  // main texture offset, in texture widths
+    Vec2 tiling{1, 1};   // texture repeats across a mesh face (u, v)
     Color emissionColor{0, 0, 0, 1};
     // The "_EMISSION" keyword.
     bool emission() const { return emission_; }
@@ -60,7 +61,9 @@ class Light : public Component {
 class MeshRenderer : public Component {
     HY_TYPE(MeshRenderer)
   public:
-    std::string mesh = "cube"; // "cube", "sphere", "cylinder", "capsule", "plane", "quad" or a mesh name
+    // A built-in mesh: "cube", "sphere", "cylinder", "capsule", "plane", "quad", "bevel_box",
+    // "tube", "wheel", "wedge" (platform/render/MeshData.h); any other name draws a cube.
+    std::string mesh = "cube";
     Material* material = nullptr;
 };
 

@@ -6,19 +6,22 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 #include <stb_image_write.h>
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
+#include "platform/render/MeshData.h"
 #include "platform/render/Render.h"
+#include "platform/render/TextureData.h"
 #include "platform/ui/Ui.h"
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <vector>
@@ -44,7 +47,8 @@ Mat4 operator*(const Mat4& a, const Mat4& b) {
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j) {
             float s = 0;
-            for (int k = 0; k < 4; ++k) s += a.at(i, k) * b.at(k, j);
+            for (int k = 0; k < 4; ++k)
+                s += a.at(i, k) * b.at(k, j);
             r.at(i, j) = s;
         }
     return r;
@@ -89,82 +93,41 @@ struct Mesh {
     GLsizei count = 0;
 };
 
-void pushFace(std::vector<float>& v, Vec3 a, Vec3 b, Vec3 c, Vec3 n) {
-    for (Vec3 p : {a, b, c}) v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
-}
-
-std::vector<float> cubeVerts() {
-    std::vector<float> v;
-    const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    for (int a = 0; a < 3; ++a)
-        for (float sgn : {-1.0f, 1.0f}) {
-            Vec3 n = axes[a] * sgn, u = axes[(a + 1) % 3] * 0.5f, w = axes[(a + 2) % 3] * 0.5f;
-            Vec3 c = n * 0.5f;
-            pushFace(v, c - u - w, c + u - w, c + u + w, n);
-            pushFace(v, c - u - w, c + u + w, c - u + w, n);
-        }
-    return v;
-}
-
-std::vector<float> sphereVerts(int seg = 18, int rings = 12) {
-    std::vector<float> v;
-    auto pt = [&](int i, int j) {
-        float th = float(j) / rings * kPi, ph = float(i) / seg * 2 * kPi;
-        return Vec3{std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
-    };
-    for (int j = 0; j < rings; ++j)
-        for (int i = 0; i < seg; ++i) {
-            Vec3 a = pt(i, j), b = pt(i + 1, j), c = pt(i + 1, j + 1), d = pt(i, j + 1);
-            for (Vec3 p : {a, b, c, a, c, d}) v.insert(v.end(), {p.x * 0.5f, p.y * 0.5f, p.z * 0.5f, p.x, p.y, p.z});
-        }
-    return v;
-}
-
-// Radius 0.5, height 2 along y, like the cylinder collider's defaults.
-std::vector<float> cylinderVerts(int seg = 24) {
-    std::vector<float> v;
-    for (int i = 0; i < seg; ++i) {
-        float a0 = float(i) / seg * 2 * kPi, a1 = float(i + 1) / seg * 2 * kPi;
-        Vec3 p0{0.5f * std::cos(a0), 0, 0.5f * std::sin(a0)}, p1{0.5f * std::cos(a1), 0, 0.5f * std::sin(a1)};
-        Vec3 n0 = p0 * 2, n1 = p1 * 2;
-        Vec3 up{0, 1, 0};
-        for (auto [p, n] : std::initializer_list<std::pair<Vec3, Vec3>>{
-                 {p0 - up, n0}, {p1 - up, n1}, {p1 + up, n1}, {p0 - up, n0}, {p1 + up, n1}, {p0 + up, n0}})
-            v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z});
-        pushFace(v, up, p1 + up, p0 + up, up);
-        pushFace(v, -up, p0 - up, p1 - up, -up);
-    }
-    return v;
-}
-
-std::vector<float> planeVerts() {
-    std::vector<float> v;
-    Vec3 n{0, 1, 0};
-    pushFace(v, {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, n);
-    pushFace(v, {-0.5f, 0, -0.5f}, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, n);
-    return v;
-}
-
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec3 pos;
 layout(location = 1) in vec3 nrm;
+layout(location = 2) in vec2 uv;
+layout(location = 3) in vec4 tint;
 uniform mat4 mvp;
 uniform mat4 model;
+uniform vec4 uvTransform; // tiling xy, offset zw
 out vec3 wn;
+out vec2 tuv;
+out vec4 vtint;
 void main() {
     wn = mat3(model) * nrm;
+    tuv = uv * uvTransform.xy + uvTransform.zw;
+    vtint = tint;
     gl_Position = mvp * vec4(pos, 1.0);
 })";
 
 const char* kFragment = R"(#version 330 core
 in vec3 wn;
+in vec2 tuv;
+in vec4 vtint;
 uniform vec4 color;
 uniform int lit;
+uniform int textured;
+uniform vec3 emissive;
+uniform sampler2D tex;
 out vec4 frag;
 void main() {
+    vec4 albedo = color;
+    if (textured == 1) albedo *= texture(tex, tuv);
+    albedo.rgb = mix(vtint.rgb, albedo.rgb, vtint.a);
     vec3 l = normalize(vec3(0.4, 0.8, -0.3));
     float d = lit == 1 ? 0.35 + 0.65 * max(dot(normalize(wn), l), 0.0) : 1.0;
-    frag = vec4(color.rgb * d, color.a);
+    frag = vec4(albedo.rgb * d + emissive, albedo.a);
 })";
 
 GLuint compile(GLenum type, const char* src) {
@@ -187,43 +150,80 @@ std::optional<Key> mapKey(SDL_Keycode k) {
     if (k >= SDLK_F1 && k <= SDLK_F12) return Key(int(Key::F1) + (k - SDLK_F1));
     if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return Key(int(Key::Keypad1) + (k - SDLK_KP_1));
     switch (k) {
-    case SDLK_KP_0: return Key::Keypad0;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_RETURN: return Key::Enter;
-    case SDLK_ESCAPE: return Key::Escape;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_LSHIFT: return Key::LeftShift;
-    case SDLK_RSHIFT: return Key::RightShift;
-    case SDLK_LCTRL: return Key::LeftCtrl;
-    case SDLK_RCTRL: return Key::RightCtrl;
-    case SDLK_LALT: return Key::LeftAlt;
-    case SDLK_RALT: return Key::RightAlt;
-    case SDLK_KP_PLUS: return Key::KeypadPlus;
-    case SDLK_KP_MINUS: return Key::KeypadMinus;
-    case SDLK_KP_ENTER: return Key::KeypadEnter;
-    case SDLK_INSERT: return Key::Insert;
-    case SDLK_DELETE: return Key::Delete;
-    case SDLK_HOME: return Key::Home;
-    case SDLK_END: return Key::End;
-    case SDLK_PAGEUP: return Key::PageUp;
-    case SDLK_PAGEDOWN: return Key::PageDown;
-    case SDLK_COMMA: return Key::Comma;
-    case SDLK_PERIOD: return Key::Period;
-    case SDLK_SLASH: return Key::Slash;
-    case SDLK_SEMICOLON: return Key::Semicolon;
-    case SDLK_QUOTE: return Key::Quote;
-    case SDLK_LEFTBRACKET: return Key::LeftBracket;
-    case SDLK_RIGHTBRACKET: return Key::RightBracket;
-    case SDLK_BACKSLASH: return Key::Backslash;
-    case SDLK_MINUS: return Key::Minus;
-    case SDLK_EQUALS: return Key::Equals;
-    case SDLK_BACKQUOTE: return Key::Backquote;
-    default: return std::nullopt;
+    case SDLK_KP_0:
+        return Key::Keypad0;
+    case SDLK_SPACE:
+        return Key::Space;
+    case SDLK_RETURN:
+        return Key::Enter;
+    case SDLK_ESCAPE:
+        return Key::Escape;
+    case SDLK_TAB:
+        return Key::Tab;
+    case SDLK_BACKSPACE:
+        return Key::Backspace;
+    case SDLK_UP:
+        return Key::Up;
+    case SDLK_DOWN:
+        return Key::Down;
+    case SDLK_LEFT:
+        return Key::Left;
+    case SDLK_RIGHT:
+        return Key::Right;
+    case SDLK_LSHIFT:
+        return Key::LeftShift;
+    case SDLK_RSHIFT:
+        return Key::RightShift;
+    case SDLK_LCTRL:
+        return Key::LeftCtrl;
+    case SDLK_RCTRL:
+        return Key::RightCtrl;
+    case SDLK_LALT:
+        return Key::LeftAlt;
+    case SDLK_RALT:
+        return Key::RightAlt;
+    case SDLK_KP_PLUS:
+        return Key::KeypadPlus;
+    case SDLK_KP_MINUS:
+        return Key::KeypadMinus;
+    case SDLK_KP_ENTER:
+        return Key::KeypadEnter;
+    case SDLK_INSERT:
+        return Key::Insert;
+    case SDLK_DELETE:
+        return Key::Delete;
+    case SDLK_HOME:
+        return Key::Home;
+    case SDLK_END:
+        return Key::End;
+    case SDLK_PAGEUP:
+        return Key::PageUp;
+    case SDLK_PAGEDOWN:
+        return Key::PageDown;
+    case SDLK_COMMA:
+        return Key::Comma;
+    case SDLK_PERIOD:
+        return Key::Period;
+    case SDLK_SLASH:
+        return Key::Slash;
+    case SDLK_SEMICOLON:
+        return Key::Semicolon;
+    case SDLK_QUOTE:
+        return Key::Quote;
+    case SDLK_LEFTBRACKET:
+        return Key::LeftBracket;
+    case SDLK_RIGHTBRACKET:
+        return Key::RightBracket;
+    case SDLK_BACKSLASH:
+        return Key::Backslash;
+    case SDLK_MINUS:
+        return Key::Minus;
+    case SDLK_EQUALS:
+        return Key::Equals;
+    case SDLK_BACKQUOTE:
+        return Key::Backquote;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -233,9 +233,11 @@ template <class F> void forEachLive(Scene* s, F&& f) {
         if (!o.activeInHierarchy()) return;
         for (auto& c : o.components())
             if (c->live()) f(*c);
-        for (auto& ch : o.children()) walk(*ch);
+        for (auto& ch : o.children())
+            walk(*ch);
     };
-    for (auto& r : s->roots()) walk(*r);
+    for (auto& r : s->roots())
+        walk(*r);
 }
 
 ImU32 imColor(Color c) {
@@ -249,25 +251,54 @@ struct Window::Impl {
     SDL_Window* win = nullptr;
     SDL_GLContext gl = nullptr;
     GLuint prog = 0, lineVao = 0, lineVbo = 0;
-    GLint uMvp = -1, uModel = -1, uColor = -1, uLit = -1;
-    std::map<std::string, Mesh> meshes;
+    GLint uMvp = -1, uModel = -1, uColor = -1, uLit = -1, uTextured = -1, uUv = -1, uEmissive = -1;
+    std::map<std::string, Mesh, std::less<>> meshes;
+    std::map<std::string, GLuint, std::less<>> textures;
     bool imgui = false;
     float wheel = 0;
     Vec2 mouseDelta;
 
-    Mesh upload(const std::vector<float>& v) {
+    static void vertexLayout() {
+        const GLsizei stride = sizeof(MeshVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, tint)));
+    }
+
+    Mesh upload(const MeshData& d) {
         Mesh m;
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vbo);
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
-        m.count = GLsizei(v.size() / 6);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(),
+                     GL_STATIC_DRAW);
+        vertexLayout();
+        m.count = GLsizei(d.vertices.size());
         return m;
+    }
+
+    GLuint uploadTexture(const TextureImage& t) {
+        GLuint id = 0;
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t.rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        return id;
     }
 
     void initGl() {
@@ -282,12 +313,13 @@ struct Window::Impl {
         uModel = glGetUniformLocation(prog, "model");
         uColor = glGetUniformLocation(prog, "color");
         uLit = glGetUniformLocation(prog, "lit");
-        meshes["cube"] = upload(cubeVerts());
-        meshes["sphere"] = upload(sphereVerts());
-        meshes["capsule"] = meshes["sphere"];
-        meshes["cylinder"] = upload(cylinderVerts());
-        meshes["plane"] = upload(planeVerts());
-        meshes["quad"] = meshes["plane"];
+        uTextured = glGetUniformLocation(prog, "textured");
+        uUv = glGetUniformLocation(prog, "uvTransform");
+        uEmissive = glGetUniformLocation(prog, "emissive");
+        for (const std::string& n : builtInMeshNames())
+            meshes[n] = upload(*builtInMesh(n));
+        for (const std::string& n : builtInTextureNames())
+            textures[n] = uploadTexture(*builtInTexture(n));
         glGenVertexArrays(1, &lineVao);
         glGenBuffers(1, &lineVbo);
     }
@@ -306,10 +338,14 @@ struct Window::Impl {
                     if (!cam || k->depth >= cam->depth) cam = k;
             });
         if (!cam) return;
-        Mat4 vp = perspective(cam->fieldOfView, float(w) / float(std::max(h, 1)), cam->nearClip, cam->farClip) *
-                  viewOf(cam->transform().position(), cam->transform().rotation());
+        Mat4 vp =
+            perspective(cam->fieldOfView, float(w) / float(std::max(h, 1)), cam->nearClip, cam->farClip) *
+            viewOf(cam->transform().position(), cam->transform().rotation());
         glEnable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
+        glEnable(GL_CULL_FACE);
+        // The view turns the game's left-handed world into GL's right-handed eye space, so
+        // triangles wound counter-clockwise from outside appear clockwise.
+        glFrontFace(GL_CW);
         glUseProgram(prog);
         glUniform1i(uLit, 1);
         for (Scene* s : scenes)
@@ -322,6 +358,24 @@ struct Window::Impl {
                 Mat4 model = trs(t.position(), t.rotation(), t.lossyScale());
                 Mat4 mvp = vp * model;
                 Color col = mr->material ? mr->material->color : Color{0.8f, 0.8f, 0.8f, 1};
+                GLuint tex = 0;
+                if (mr->material && !mr->material->texture.empty())
+                    if (auto ti = textures.find(mr->material->texture); ti != textures.end())
+                        tex = ti->second;
+                glUniform1i(uTextured, tex ? 1 : 0);
+                Color em{0, 0, 0, 1};
+                if (mr->material && mr->material->emission()) {
+                    em = mr->material->emissionColor;
+                    if (em.r + em.g + em.b <= 0) em = col;
+                }
+                glUniform3f(uEmissive, em.r, em.g, em.b);
+                if (tex) {
+                    glBindTexture(GL_TEXTURE_2D, tex);
+                    const Material& m = *mr->material;
+                    glUniform4f(uUv, m.tiling.x, m.tiling.y, m.textureOffset.x, m.textureOffset.y);
+                }
+                Vec3 sc = t.lossyScale();
+                glFrontFace(sc.x * sc.y * sc.z < 0 ? GL_CCW : GL_CW);
                 glUniformMatrix4fv(uMvp, 1, GL_FALSE, mvp.m.data());
                 glUniformMatrix4fv(uModel, 1, GL_FALSE, model.m.data());
                 glUniform4f(uColor, col.r, col.g, col.b, col.a);
@@ -330,6 +384,9 @@ struct Window::Impl {
             });
         // Polylines (ropes, cables) as lines.
         glUniform1i(uLit, 0);
+        glUniform1i(uTextured, 0);
+        glUniform3f(uEmissive, 0, 0, 0);
+        glDisable(GL_CULL_FACE);
         Mat4 id = Mat4::identity();
         glUniformMatrix4fv(uMvp, 1, GL_FALSE, vp.m.data());
         glUniformMatrix4fv(uModel, 1, GL_FALSE, id.m.data());
@@ -337,17 +394,16 @@ struct Window::Impl {
             forEachLive(s, [&](Component& c) {
                 auto* pl = dynamic_cast<PolylineRenderer*>(&c);
                 if (!pl || pl->positions.size() < 2) return;
-                std::vector<float> v;
-                for (Vec3 p : pl->positions) v.insert(v.end(), {p.x, p.y, p.z, 0, 1, 0});
+                std::vector<MeshVertex> v;
+                for (Vec3 p : pl->positions)
+                    v.push_back({p, {0, 1, 0}, {}, {1, 1, 1, 1}});
                 Color col = pl->material ? pl->material->color : Color{0.1f, 0.1f, 0.1f, 1};
                 glUniform4f(uColor, col.r, col.g, col.b, col.a);
                 glBindVertexArray(lineVao);
                 glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
-                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
-                glEnableVertexAttribArray(0);
-                glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-                glEnableVertexAttribArray(1);
-                glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(MeshVertex)), v.data(),
+                             GL_STREAM_DRAW);
+                vertexLayout();
                 glDrawArrays(GL_LINE_STRIP, 0, GLsizei(pl->positions.size()));
             });
         glBindVertexArray(0);
@@ -372,7 +428,8 @@ struct Window::Impl {
                     ImVec2 half(im->size.x * sx * 0.5f, im->size.y * sy * 0.5f);
                     float a = -im->rotation * kDeg2Rad;
                     auto corner = [&](float x, float y) {
-                        return ImVec2(ctr.x + x * std::cos(a) - y * std::sin(a), ctr.y + x * std::sin(a) + y * std::cos(a));
+                        return ImVec2(ctr.x + x * std::cos(a) - y * std::sin(a),
+                                      ctr.y + x * std::sin(a) + y * std::cos(a));
                     };
                     float fx = half.x * (2 * clamp01(im->fillAmount) - 1);
                     dl->AddQuadFilled(corner(-half.x, -half.y), corner(fx, -half.y), corner(fx, half.y),
@@ -382,8 +439,8 @@ struct Window::Impl {
                     ImVec2 p = toScreen(t->position);
                     float size = t->fontSize * sy;
                     ImVec2 ext = ImGui::GetFont()->CalcTextSizeA(size, 1e9f, 0, t->text.c_str());
-                    dl->AddText(ImGui::GetFont(), size, ImVec2(p.x - ext.x / 2, p.y - ext.y / 2), imColor(t->color),
-                                t->text.c_str());
+                    dl->AddText(ImGui::GetFont(), size, ImVec2(p.x - ext.x / 2, p.y - ext.y / 2),
+                                imColor(t->color), t->text.c_str());
                 } else if (auto* b = dynamic_cast<Button*>(&c)) {
                     buttons.push_back(b);
                 } else if (auto* sl = dynamic_cast<Slider*>(&c)) {
@@ -451,8 +508,8 @@ bool Window::open(const WindowOptions& o) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    impl_->win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    impl_->win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                  o.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (!impl_->win) {
         log::error(std::string("window: cannot open: ") + SDL_GetError());
         SDL_Quit();
@@ -491,15 +548,18 @@ int Window::run(Runtime& rt) {
             bool uiKeys = ImGui::GetIO().WantTextInput;
             if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !uiKeys && !e.key.repeat)
                 if (auto k = mapKey(e.key.keysym.sym)) {
-                    if (e.type == SDL_KEYDOWN) in.keyDown(*k);
-                    else in.keyUp(*k);
+                    if (e.type == SDL_KEYDOWN)
+                        in.keyDown(*k);
+                    else
+                        in.keyUp(*k);
                     held[size_t(*k)] = e.type == SDL_KEYDOWN;
                 }
             if (e.type == SDL_MOUSEMOTION) mouse = mouse + Vec2{float(e.motion.xrel), float(-e.motion.yrel)};
             if (e.type == SDL_MOUSEWHEEL) wheel += float(e.wheel.y);
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) in.releaseAll();
             // Losing and regaining focus is the desktop's going to the background and back.
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) appState().setBackground(true);
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                appState().setBackground(true);
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
                 appState().setBackground(false);
         }
@@ -526,7 +586,8 @@ int Window::run(Runtime& rt) {
         SDL_GL_GetDrawableSize(impl_->win, &w, &hgt);
         impl_->drawScene(rt, w, hgt);
         impl_->drawUi(rt, w, hgt);
-        if (!opts_.screenshot.empty() && opts_.frames && frame == opts_.frames - 1) saveScreenshot(opts_.screenshot);
+        if (!opts_.screenshot.empty() && opts_.frames && frame == opts_.frames - 1)
+            saveScreenshot(opts_.screenshot);
         SDL_GL_SwapWindow(impl_->win);
         if (rt.quitRequested()) break;
     }

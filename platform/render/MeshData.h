@@ -1,0 +1,37 @@
+#pragma once
+// The built-in meshes, made on the CPU so that tests can check them without a GL context.
+// Every mesh is unit-sized like the primitives it stands beside: boxes span -0.5 to 0.5,
+// round shapes have radius 0.5 and run from y -1 to 1 (the cylinder collider's defaults),
+// so a scene can swap "cylinder" for "wheel" or "cube" for "bevel_box" without moving parts.
+
+#include "platform/core/Math.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hy {
+
+struct MeshVertex {
+    Vec3 position;
+    Vec3 normal; // unit length
+    Vec2 uv;     // 0 to 1 across a face; the material's tiling repeats it
+    // A colour of the mesh's own (a wheel's grey rim) and how much of the material shows
+    // instead: 1 takes the material's colour and texture, 0 this colour alone.
+    Color tint{1, 1, 1, 1};
+};
+
+struct MeshData {
+    std::vector<MeshVertex> vertices; // triangles, counter-clockwise seen from outside
+    Vec3 boundsMin, boundsMax;
+    void addTriangle(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c);
+    void computeBounds();
+};
+
+// "cube", "sphere", "cylinder", "capsule", "plane", "quad", "bevel_box", "tube", "wheel",
+// "wedge"; nullopt for any other name.
+std::optional<MeshData> builtInMesh(std::string_view name);
+const std::vector<std::string>& builtInMeshNames();
+
+} // namespace hy

@@ -1,0 +1,110 @@
+// The built-in meshes and textures, checked on the CPU.
+
+#include "platform/render/MeshData.h"
+#include "platform/render/TextureData.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace hy;
+
+namespace {
+
+struct MeshCase {
+    const char* name;
+    Vec3 min, max;
+};
+
+TEST(MeshData, BuiltInMeshesFillTheirUnitBoundsAndFaceOutwards) {
+    const MeshCase cases[] = {
+        {"cube", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"bevel_box", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"wedge", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"sphere", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}},
+        {"cylinder", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+        {"capsule", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+        {"tube", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+        {"wheel", {-0.5f, -1, -0.5f}, {0.5f, 1, 0.5f}},
+        {"plane", {-0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}},
+    };
+    for (const MeshCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto m = builtInMesh(c.name);
+        ASSERT_TRUE(m);
+        ASSERT_EQ(m->vertices.size() % 3, 0u);
+        for (float Vec3::*ax : {&Vec3::x, &Vec3::y, &Vec3::z}) {
+            EXPECT_NEAR(m->boundsMin.*ax, c.min.*ax, 0.02f);
+            EXPECT_NEAR(m->boundsMax.*ax, c.max.*ax, 0.02f);
+        }
+        // Every triangle is wound so that its face normal agrees with its vertex normals:
+        // back-face culling then keeps exactly the outside.
+        int wrong = 0;
+        for (size_t i = 0; i < m->vertices.size(); i += 3) {
+            const MeshVertex &a = m->vertices[i], &b = m->vertices[i + 1], &cc = m->vertices[i + 2];
+            Vec3 face = cross(b.position - a.position, cc.position - a.position);
+            if (dot(face, a.normal + b.normal + cc.normal) <= 0) ++wrong;
+            EXPECT_NEAR(a.normal.length(), 1, 1e-3f);
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_FALSE(builtInMesh("teapot"));
+}
+
+TEST(MeshData, SolidMeshesAreClosedSoNoSideShowsThrough) {
+    // Closed: the signed volume (divergence theorem) matches the shape's own.
+    auto volume = [](const MeshData& m) {
+        double v = 0;
+        for (size_t i = 0; i < m.vertices.size(); i += 3)
+            v += dot(m.vertices[i].position, cross(m.vertices[i + 1].position, m.vertices[i + 2].position)) /
+                 6.0;
+        return v;
+    };
+    EXPECT_NEAR(volume(*builtInMesh("cube")), 1.0, 1e-4);
+    EXPECT_NEAR(volume(*builtInMesh("wedge")), 0.5, 1e-4);
+    EXPECT_NEAR(volume(*builtInMesh("cylinder")), kPi * 0.25 * 2, 0.03);
+    EXPECT_NEAR(volume(*builtInMesh("tube")), kPi * (0.25 - 0.16) * 2, 0.02);
+    double bevel = volume(*builtInMesh("bevel_box"));
+    EXPECT_LT(bevel, 1.0);
+    EXPECT_GT(bevel, 0.97);
+}
+
+TEST(MeshData, WheelHasAGreyRimInsideThePaintedTyre) {
+    auto w = builtInMesh("wheel");
+    ASSERT_TRUE(w);
+    int rim = 0, tyre = 0;
+    for (const MeshVertex& v : w->vertices) {
+        float r = std::hypot(v.position.x, v.position.z);
+        if (v.tint.a == 0) {
+            ++rim;
+            EXPECT_LT(r, 0.33f);
+            EXPECT_GT(v.tint.r, 0.3f);
+        } else {
+            ++tyre;
+        }
+    }
+    EXPECT_GT(rim, 0);
+    EXPECT_GT(tyre, 0);
+}
+
+TEST(TextureData, EveryNamedTextureIsMadeAndLooksLikeItsName) {
+    for (const std::string& n : builtInTextureNames()) {
+        SCOPED_TRACE(n);
+        auto t = builtInTexture(n);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->width, 256);
+        EXPECT_EQ(t->rgba.size(), size_t(t->width) * size_t(t->height) * 4);
+    }
+    EXPECT_FALSE(builtInTexture("marble"));
+    float grass[4], asphalt[4], hazard[4];
+    builtInTexture("grass")->average(grass);
+    builtInTexture("asphalt")->average(asphalt);
+    builtInTexture("hazard")->average(hazard);
+    EXPECT_GT(grass[1], grass[0]); // green
+    EXPECT_GT(grass[1], grass[2]);
+    EXPECT_LT(asphalt[0], 0.4f); // dark grey
+    EXPECT_NEAR(asphalt[0], asphalt[2], 0.05f);
+    EXPECT_GT(hazard[0], hazard[2] + 0.2f); // yellow and black
+}
+
+} // namespace
