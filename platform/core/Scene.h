@@ -16,7 +16,7 @@ class Material;
 
 // Per-scene engine systems (the physics world) that the frame steps.
 class SceneSystem {
-public:
+  public:
     virtual ~SceneSystem() = default;
     // One physics step of `dt` seconds, including its trigger and contact calls.
     virtual void physicsStep(float dt) {}
@@ -27,7 +27,7 @@ using SystemFactory = std::function<std::unique_ptr<SceneSystem>(Scene&)>;
 void registerSceneSystem(SystemSlot slot, SystemFactory factory);
 
 class Scene {
-public:
+  public:
     explicit Scene(std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -44,17 +44,25 @@ public:
     // Named materials, shared by everything that names them.
     Material& material(const std::string& name);
     Material* findMaterial(std::string_view name) const;
-    const std::map<std::string, std::unique_ptr<Material>, std::less<>>& materials() const { return materials_; }
+    const std::map<std::string, std::unique_ptr<Material>, std::less<>>& materials() const {
+        return materials_;
+    }
 
     SceneSystem* system(SystemSlot slot) const { return systems_[slot].get(); }
 
     // Behaviours that define a hook, in scene order (rebuilt after structural changes).
     const std::vector<Component*>& hookList(HookBit bit);
     void markOrderDirty() { orderDirty_ = true; }
+    // Changes whenever objects or components are added, removed or moved (a number no other
+    // scene's structure has had), so a renderer can keep lists built from it until then.
+    unsigned long structureVersion() {
+        if (orderDirty_) rebuildOrder();
+        return version_;
+    }
     // While building, "when created" calls wait until the build is done.
     bool building() const { return building_; }
 
-private:
+  private:
     friend class Runtime;
     friend class SceneObject;
     friend class Transform;
@@ -68,13 +76,14 @@ private:
     std::vector<Component*> lists_[7];
     bool orderDirty_ = true;
     bool building_ = false;
+    unsigned long version_ = 0;
 };
 
 // Builds a scene's objects; returns false (after logging why) when it cannot.
 using SceneBuilder = std::function<bool(Scene&)>;
 
 class Time {
-public:
+  public:
     // Game time since start, scaled (seconds).
     double sinceStart() const { return sinceStart_; }
     double unscaledSinceStart() const { return unscaledSinceStart_; }
@@ -90,7 +99,7 @@ public:
     bool inPhysicsStep() const { return inPhysics_; }
     int maxStepsPerFrame = 16;
 
-private:
+  private:
     friend class Runtime;
     double sinceStart_ = 0, unscaledSinceStart_ = 0, accumulator_ = 0;
     float delta_ = 0, unscaledDelta_ = 0, physicsStep_ = 0.02f, scale_ = 1;
@@ -101,7 +110,7 @@ private:
 enum class Stage { Input, BeforeRender, Render, EndOfFrame };
 
 class Runtime {
-public:
+  public:
     Runtime();
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -158,7 +167,7 @@ public:
     void componentLiveChanged(Component& c);
     void queueDestroy(SceneObject* obj, Component* c);
 
-private:
+  private:
     struct RoutineEntry {
         Behaviour* owner;
         std::string name;
@@ -198,8 +207,12 @@ private:
 void registerRuntimeInstaller(std::function<void(Runtime&)> installer);
 
 // Free functions the scripts use; they reach the current runtime.
-inline Runtime& runtime() { return Runtime::current(); }
-inline Time& time() { return Runtime::current().time(); }
+inline Runtime& runtime() {
+    return Runtime::current();
+}
+inline Time& time() {
+    return Runtime::current().time();
+}
 Scene& activeScene();
 // By path from the root, in the active scene, then in the one that survives loads.
 SceneObject* findObject(std::string_view path);

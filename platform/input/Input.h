@@ -14,16 +14,99 @@ namespace hy {
 
 enum class Key : int {
     None = 0,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    Space, Enter, Escape, Tab, Backspace,
-    Up, Down, Left, Right,
-    LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9,
-    KeypadPlus, KeypadMinus, KeypadEnter,
-    Insert, Delete, Home, End, PageUp, PageDown,
-    Comma, Period, Slash, Semicolon, Quote, LeftBracket, RightBracket, Backslash, Minus, Equals, Backquote,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    Space,
+    Enter,
+    Escape,
+    Tab,
+    Backspace,
+    Up,
+    Down,
+    Left,
+    Right,
+    LeftShift,
+    RightShift,
+    LeftCtrl,
+    RightCtrl,
+    LeftAlt,
+    RightAlt,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Keypad0,
+    Keypad1,
+    Keypad2,
+    Keypad3,
+    Keypad4,
+    Keypad5,
+    Keypad6,
+    Keypad7,
+    Keypad8,
+    Keypad9,
+    KeypadPlus,
+    KeypadMinus,
+    KeypadEnter,
+    Insert,
+    Delete,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Comma,
+    Period,
+    Slash,
+    Semicolon,
+    Quote,
+    LeftBracket,
+    RightBracket,
+    Backslash,
+    Minus,
+    Equals,
+    Backquote,
     Count
 };
 
@@ -32,7 +115,7 @@ const char* keyName(Key k);
 std::optional<Key> keyFromName(std::string_view name);
 
 class Input {
-public:
+  public:
     bool held(Key k) const { return k != Key::None && held_[size_t(k)]; }
     bool pressed(Key k) const { return k != Key::None && pressed_[size_t(k)]; }
     bool released(Key k) const { return k != Key::None && released_[size_t(k)]; }
@@ -43,6 +126,10 @@ public:
     void keyDown(Key k);
     void keyUp(Key k);
     void setAxis(const std::string& name, float value);
+    // On-screen hold buttons add to an axis while held (a press adds `delta`, its release
+    // takes it back); the axis reads the sum with its set value, within -1 to 1. Immediate.
+    void holdAxis(const std::string& name, float delta);
+    void clearAxisHolds() { holds_.clear(); }
     // Applies what was queued (the frame's input stage; tests may call it).
     void beginFrame();
     void releaseAll();
@@ -55,14 +142,14 @@ public:
     bool cursorVisible() const { return cursorVisible_; }
     void setCursorVisible(bool on) { cursorVisible_ = on; }
 
-private:
+  private:
     struct Event {
         Key key;
         bool down;
     };
     std::array<bool, size_t(Key::Count)> held_{}, pressed_{}, released_{};
     std::vector<Event> queue_;
-    std::map<std::string, float, std::less<>> axes_, pendingAxes_;
+    std::map<std::string, float, std::less<>> axes_, pendingAxes_, holds_;
     Vec2 pointer_;
     bool cursorLocked_ = false;
     bool cursorVisible_ = true;

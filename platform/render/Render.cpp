@@ -8,8 +8,12 @@ RenderSettings& renderSettings() {
     static RenderSettings s;
     return s;
 }
-int qualityLevel() { return renderSettings().quality; }
-void setQualityLevel(int level) { renderSettings().quality = clamp(level, 0, 2); }
+int qualityLevel() {
+    return renderSettings().quality;
+}
+void setQualityLevel(int level) {
+    renderSettings().quality = clamp(level, 0, 2);
+}
 
 std::string ValueTraits<Material*>::read(const Json& j, Material*& v, const ResolveContext& ctx) {
     if (j.is_null()) {
@@ -34,7 +38,9 @@ HY_REGISTER(Camera) {
 HY_REGISTER(Light) {
     t.field("color", &Light::color).field("intensity", &Light::intensity).field("range", &Light::range);
 }
-HY_REGISTER(MeshRenderer) { t.field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material); }
+HY_REGISTER(MeshRenderer) {
+    t.field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material);
+}
 HY_REGISTER(PolylineRenderer) {
     t.property<std::vector<Vec3>>("positions", [](const PolylineRenderer& p) { return p.positions; })
         .field("startWidth", &PolylineRenderer::startWidth)
