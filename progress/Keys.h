@@ -67,6 +67,20 @@ inline constexpr IntKey sayi{"sayi"};   // starts of the reward-offer counter si
 inline constexpr IntKey TruckID{"TruckID"};               // vehicle chosen in the garage
 inline constexpr ComposedIntKey TruckColor{"TruckColor"}; // colour index of vehicle N
 
+// Points of each series' wins so far (services/GameRecords: the game services' score boards).
+inline constexpr IntKey SeriesScoreTruck{"SeriesScoretruck"};
+inline constexpr IntKey SeriesScoreForklift{"SeriesScoreforklift"};
+inline constexpr IntKey SeriesScoreTractor{"SeriesScoretractor"};
+inline constexpr IntKey SeriesScoreCrane{"SeriesScorecrane"};
+inline constexpr IntKey SeriesScoreDozer{"SeriesScoredozer"};
+inline constexpr IntKey SeriesScoreBackhoe{"SeriesScorebackhoe"};
+
+// The menu's settings, kept across runs (presentation/SettingsStore). Missing until the
+// player first changes them: the scene's own values hold until then.
+inline constexpr FloatKey MusicVolume{"MusicVolume"}; // 0 to 1
+inline constexpr IntKey QualityLevel{"QualityLevel"}; // 0 to 2
+inline constexpr IntKey SkyChoice{"SkyChoice"};       // position in the settings' sky list
+
 // Statistics and first-run values (written here, read by the parking kit's screens).
 inline constexpr IntKey LevelXP{"LevelXP"};
 inline constexpr IntKey TotalPassed{"TotalPassed"};
@@ -91,9 +105,14 @@ inline constexpr const char* kPartNames[] = {"Ring", "Exhaust", "Guard", "Horn",
 
 // Scene names and tags used by several scripts.
 namespace scenes {
-inline constexpr const char* giris = "giris"; // main menu
-inline constexpr const char* oyun = "oyun";   // truck series game scene
-inline constexpr const char* oyun2 = "oyun2"; // forklift series game scene
+inline constexpr const char* giris = "giris";       // main menu
+inline constexpr const char* oyun = "oyun";         // truck series game scene
+inline constexpr const char* oyun2 = "oyun2";       // forklift series game scene
+inline constexpr const char* oyunmap2 = "oyunmap2"; // the second map's yard, once bought
+inline constexpr const char* traktor = "traktor";   // tractor series game scene
+inline constexpr const char* vinc = "vinc";         // crane series game scene
+inline constexpr const char* dozer = "dozer";       // dozer series game scene
+inline constexpr const char* kepce = "kepce";       // backhoe series game scene
 inline constexpr const char* LoadExample = "LoadExample";
 inline constexpr const char* GarageMark = "Garage"; // the garage scene's name contains it
 } // namespace scenes

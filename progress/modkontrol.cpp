@@ -2,6 +2,7 @@
 
 #include "platform/prefs/Prefs.h"
 #include "progress/Keys.h"
+#include "services/GameRecords.h"
 
 void modkontrol::onStart() {
     guncelle();
@@ -30,6 +31,7 @@ void modkontrol::buys() {
     keys::Coins.add(-kPrice);
     hy::prefs().saveNow();
     if (ses) ses->play();
+    games::reportProgress();
 }
 
 HY_REGISTER(modkontrol) {

@@ -1,5 +1,7 @@
 #include "progress/paraekle.h"
 
+#include "services/GameRecords.h"
+
 #include "progress/Keys.h"
 #include "progress/TimeDown.h"
 
@@ -10,6 +12,8 @@ void paraekle::onStart() {
     // scene's running one.
     TimeDown* countdown = sure ? sure : TimeDown::instance;
     if (countdown) countdown->setEnabled(false);
+    // Every win passes here, so here the game services hear of it.
+    games::reportWin();
 }
 
 void paraekle::onFrame() {

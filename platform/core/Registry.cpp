@@ -19,11 +19,14 @@ Store& store() {
     static Store s;
     return s;
 }
-std::string expected(const std::string& kind, const Json& j) { return "expected " + kind + ", found " + describeJson(j); }
+std::string expected(const std::string& kind, const Json& j) {
+    return "expected " + kind + ", found " + describeJson(j);
+}
+// A number too large for a float (1e39) is refused, not read as infinity.
 bool readFloat(const Json& j, float& out) {
     if (!j.is_number()) return false;
     out = j.get<float>();
-    return true;
+    return std::isfinite(out);
 }
 } // namespace
 
@@ -73,7 +76,9 @@ const TypeInfo* find(std::string_view name) {
     auto it = s.byName.find(name);
     return it == s.byName.end() ? nullptr : it->second.get();
 }
-const std::vector<const TypeInfo*>& all() { return store().all; }
+const std::vector<const TypeInfo*>& all() {
+    return store().all;
+}
 TypeInfo& add(std::string name, std::type_index cls) {
     auto& s = store();
     auto info = std::make_unique<TypeInfo>();
@@ -136,7 +141,9 @@ std::string readObjectRef(const Json& j, SceneObject*& out, const ResolveContext
     return {};
 }
 
-Json writeObjectRef(const SceneObject* o) { return o ? Json(o->path()) : Json(nullptr); }
+Json writeObjectRef(const SceneObject* o) {
+    return o ? Json(o->path()) : Json(nullptr);
+}
 
 // ---- value forms ----
 
@@ -181,15 +188,19 @@ std::string ValueTraits<std::string>::read(const Json& j, std::string& v, const 
 }
 
 std::string ValueTraits<Vec2>::read(const Json& j, Vec2& v, const ResolveContext&) {
-    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return expected(kind(), j);
-    v = {j[0].get<float>(), j[1].get<float>()};
+    Vec2 r;
+    if (!j.is_array() || j.size() != 2 || !readFloat(j[0], r.x) || !readFloat(j[1], r.y))
+        return expected(kind(), j);
+    v = r;
     return {};
 }
 
 std::string ValueTraits<Vec3>::read(const Json& j, Vec3& v, const ResolveContext&) {
-    if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
+    Vec3 r;
+    if (!j.is_array() || j.size() != 3 || !readFloat(j[0], r.x) || !readFloat(j[1], r.y) ||
+        !readFloat(j[2], r.z))
         return expected(kind(), j);
-    v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    v = r;
     return {};
 }
 
@@ -200,7 +211,9 @@ std::string ValueTraits<Quat>::read(const Json& j, Quat& v, const ResolveContext
     return {};
 }
 
-Json ValueTraits<Quat>::write(Quat v) { return ValueTraits<Vec3>::write(v.eulerAngles()); }
+Json ValueTraits<Quat>::write(Quat v) {
+    return ValueTraits<Vec3>::write(v.eulerAngles());
+}
 
 std::string ValueTraits<Color>::read(const Json& j, Color& v, const ResolveContext&) {
     if (j.is_string()) {
@@ -212,7 +225,8 @@ std::string ValueTraits<Color>::read(const Json& j, Color& v, const ResolveConte
                 std::string h = s.substr(1 + i * 2, 2);
                 char* end = nullptr;
                 vals[i] = unsigned(std::strtoul(h.c_str(), &end, 16));
-                ok = end && *end == 0 && std::isxdigit((unsigned char)h[0]) && std::isxdigit((unsigned char)h[1]);
+                ok = end && *end == 0 && std::isxdigit((unsigned char)h[0]) &&
+                     std::isxdigit((unsigned char)h[1]);
             }
             if (ok) {
                 v = Color::bytes(int(vals[0]), int(vals[1]), int(vals[2]), int(vals[3]));

@@ -16,7 +16,7 @@ class Material;
 
 // Per-scene engine systems (the physics world) that the frame steps.
 class SceneSystem {
-  public:
+public:
     virtual ~SceneSystem() = default;
     // One physics step of `dt` seconds, including its trigger and contact calls.
     virtual void physicsStep(float dt) {}
@@ -27,7 +27,7 @@ using SystemFactory = std::function<std::unique_ptr<SceneSystem>(Scene&)>;
 void registerSceneSystem(SystemSlot slot, SystemFactory factory);
 
 class Scene {
-  public:
+public:
     explicit Scene(std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -44,9 +44,7 @@ class Scene {
     // Named materials, shared by everything that names them.
     Material& material(const std::string& name);
     Material* findMaterial(std::string_view name) const;
-    const std::map<std::string, std::unique_ptr<Material>, std::less<>>& materials() const {
-        return materials_;
-    }
+    const std::map<std::string, std::unique_ptr<Material>, std::less<>>& materials() const { return materials_; }
 
     SceneSystem* system(SystemSlot slot) const { return systems_[slot].get(); }
 
@@ -62,7 +60,7 @@ class Scene {
     // While building, "when created" calls wait until the build is done.
     bool building() const { return building_; }
 
-  private:
+private:
     friend class Runtime;
     friend class SceneObject;
     friend class Transform;
@@ -83,7 +81,7 @@ class Scene {
 using SceneBuilder = std::function<bool(Scene&)>;
 
 class Time {
-  public:
+public:
     // Game time since start, scaled (seconds).
     double sinceStart() const { return sinceStart_; }
     double unscaledSinceStart() const { return unscaledSinceStart_; }
@@ -99,7 +97,7 @@ class Time {
     bool inPhysicsStep() const { return inPhysics_; }
     int maxStepsPerFrame = 16;
 
-  private:
+private:
     friend class Runtime;
     double sinceStart_ = 0, unscaledSinceStart_ = 0, accumulator_ = 0;
     float delta_ = 0, unscaledDelta_ = 0, physicsStep_ = 0.02f, scale_ = 1;
@@ -110,7 +108,7 @@ class Time {
 enum class Stage { Input, BeforeRender, Render, EndOfFrame };
 
 class Runtime {
-  public:
+public:
     Runtime();
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -167,7 +165,7 @@ class Runtime {
     void componentLiveChanged(Component& c);
     void queueDestroy(SceneObject* obj, Component* c);
 
-  private:
+private:
     struct RoutineEntry {
         Behaviour* owner;
         std::string name;
@@ -203,16 +201,25 @@ class Runtime {
 };
 
 // Platform modules that add stage hooks to every runtime (input sampling, UI events)
-// register an installer once, at start-up.
-void registerRuntimeInstaller(std::function<void(Runtime&)> installer);
+// register an installer once, at start-up. Installers run by rank, not in the order of
+// static start-up (which follows the link order), so the hooks of a stage always run in
+// the same order: the wall clock moves, input is sampled, services deliver, and on-screen
+// events are dispatched last. Equal ranks run in the order they registered.
+enum InstallerRank {
+    kRankClock,
+    kRankInput,
+    kRankPhysics,
+    kRankAds,
+    kRankMediation,
+    kRankServices,
+    kRankUi,
+    kRankOther
+};
+void registerRuntimeInstaller(InstallerRank rank, std::function<void(Runtime&)> installer);
 
 // Free functions the scripts use; they reach the current runtime.
-inline Runtime& runtime() {
-    return Runtime::current();
-}
-inline Time& time() {
-    return Runtime::current().time();
-}
+inline Runtime& runtime() { return Runtime::current(); }
+inline Time& time() { return Runtime::current().time(); }
 Scene& activeScene();
 // By path from the root, in the active scene, then in the one that survives loads.
 SceneObject* findObject(std::string_view path);

@@ -9,22 +9,14 @@ namespace hy {
 
 namespace {
 const char* const kNames[] = {
-    "None",      "A",         "B",          "C",           "D",           "E",
-    "F",         "G",         "H",          "I",           "J",           "K",
-    "L",         "M",         "N",          "O",           "P",           "Q",
-    "R",         "S",         "T",          "U",           "V",           "W",
-    "X",         "Y",         "Z",          "0",           "1",           "2",
-    "3",         "4",         "5",          "6",           "7",           "8",
-    "9",         "Space",     "Enter",      "Escape",      "Tab",         "Backspace",
-    "Up",        "Down",      "Left",       "Right",       "LeftShift",   "RightShift",
-    "LeftCtrl",  "RightCtrl", "LeftAlt",    "RightAlt",    "F1",          "F2",
-    "F3",        "F4",        "F5",         "F6",          "F7",          "F8",
-    "F9",        "F10",       "F11",        "F12",         "Keypad0",     "Keypad1",
-    "Keypad2",   "Keypad3",   "Keypad4",    "Keypad5",     "Keypad6",     "Keypad7",
-    "Keypad8",   "Keypad9",   "KeypadPlus", "KeypadMinus", "KeypadEnter", "Insert",
-    "Delete",    "Home",      "End",        "PageUp",      "PageDown",    "Comma",
-    "Period",    "Slash",     "Semicolon",  "Quote",       "LeftBracket", "RightBracket",
-    "Backslash", "Minus",     "Equals",     "Backquote"};
+    "None", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T",
+    "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "Space", "Enter", "Escape",
+    "Tab", "Backspace", "Up", "Down", "Left", "Right", "LeftShift", "RightShift", "LeftCtrl", "RightCtrl",
+    "LeftAlt", "RightAlt", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12", "Keypad0",
+    "Keypad1", "Keypad2", "Keypad3", "Keypad4", "Keypad5", "Keypad6", "Keypad7", "Keypad8", "Keypad9",
+    "KeypadPlus", "KeypadMinus", "KeypadEnter", "Insert", "Delete", "Home", "End", "PageUp", "PageDown", "Comma",
+    "Period", "Slash", "Semicolon", "Quote", "LeftBracket", "RightBracket", "Backslash", "Minus", "Equals",
+    "Backquote"};
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == size_t(Key::Count));
 } // namespace
 
@@ -68,9 +60,7 @@ void Input::keyDown(Key k) {
 void Input::keyUp(Key k) {
     if (k != Key::None && k != Key::Count) queue_.push_back({k, false});
 }
-void Input::setAxis(const std::string& name, float value) {
-    pendingAxes_[name] = value;
-}
+void Input::setAxis(const std::string& name, float value) { pendingAxes_[name] = value; }
 
 void Input::beginFrame() {
     pressed_.fill(false);
@@ -86,8 +76,7 @@ void Input::beginFrame() {
         }
     }
     queue_.clear();
-    for (auto& [n, v] : pendingAxes_)
-        axes_[n] = v;
+    for (auto& [n, v] : pendingAxes_) axes_[n] = v;
     pendingAxes_.clear();
 }
 
@@ -98,10 +87,11 @@ void Input::releaseAll() {
 
 namespace {
 const bool installed = [] {
-    registerRuntimeInstaller([](Runtime& rt) {
-        input().clearAxisHolds();
-        rt.addStageHook(Stage::Input, [] { input().beginFrame(); });
-    });
+    registerRuntimeInstaller(
+        kRankInput, [](Runtime& rt) {
+            input().clearAxisHolds();
+            rt.addStageHook(Stage::Input, [] { input().beginFrame(); });
+        });
     return true;
 }();
 } // namespace

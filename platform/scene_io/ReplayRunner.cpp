@@ -2,9 +2,9 @@
 
 #include "platform/core/Log.h"
 #include "platform/scene_io/SceneLibrary.h"
+#include "platform/scene_io/TextFile.h"
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace hy {
@@ -24,16 +24,16 @@ ReplayRunner::ReplayRunner(Runtime& rt, Output output) : output_(std::move(outpu
 }
 
 bool ReplayRunner::parseFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string found;
+    std::optional<std::string> text = readTextFile(path, found);
+    if (!text) {
         file_ = path;
-        parseError_ = path + ":0: cannot read the replay file";
+        parseError_ = path + ":0: expected a readable replay file, found " + found;
         output_.err(parseError_);
+        steps_.clear();
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), path);
+    return parse(*text, path);
 }
 
 bool ReplayRunner::parse(const std::string& text, const std::string& file) {

@@ -5,13 +5,17 @@
 #include "platform/core/Scene.h"
 #include "platform/render/Render.h"
 #include "platform/scene_io/JsonDepth.h"
+#include "platform/scene_io/TextFile.h"
 
 #include <nlohmann/json.hpp>
 
 #include <deque>
-#include <fstream>
+#include <filesystem>
 #include <set>
-#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace fs = std::filesystem;
 
 namespace hy {
 
@@ -63,13 +67,16 @@ struct PendingComponent {
     SceneObject* object;
 };
 
-std::string readWhole(const std::string& path, bool& ok) {
-    std::ifstream in(path, std::ios::binary);
-    ok = bool(in);
-    if (!ok) return {};
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+// Whether `file` (symlinks followed) lies inside one of `roots`.
+bool insideAny(const fs::path& file, const std::vector<fs::path>& roots) {
+    std::error_code ec;
+    fs::path real = fs::canonical(file, ec);
+    if (ec) return false;
+    for (auto& r : roots) {
+        fs::path rel = real.lexically_relative(r);
+        if (!rel.empty() && *rel.begin() != "..") return true;
+    }
+    return false;
 }
 
 std::string describe(const OJson& j) {
@@ -95,6 +102,42 @@ std::string parseErrorText(const nlohmann::json::parse_error& e, const std::stri
     }
     return "expected valid JSON, found " + detail + " at line " + std::to_string(line) + ", column " +
            std::to_string(column);
+}
+
+// The first key written twice in one object of valid JSON text, or "": the parsed value
+// would silently keep only one of them.
+std::string duplicateKey(const std::string& text) {
+    struct Keys : nlohmann::json_sax<nlohmann::json> {
+        std::vector<std::unordered_set<std::string>> open;
+        std::string found;
+        bool null() override { return true; }
+        bool boolean(bool) override { return true; }
+        bool number_integer(number_integer_t) override { return true; }
+        bool number_unsigned(number_unsigned_t) override { return true; }
+        bool number_float(number_float_t, const string_t&) override { return true; }
+        bool string(string_t&) override { return true; }
+        bool binary(binary_t&) override { return true; }
+        bool start_object(std::size_t) override {
+            open.emplace_back();
+            return true;
+        }
+        bool key(string_t& k) override {
+            if (open.back().insert(k).second) return true;
+            found = k;
+            return false;
+        }
+        bool end_object() override {
+            open.pop_back();
+            return true;
+        }
+        bool start_array(std::size_t) override { return true; }
+        bool end_array() override { return true; }
+        bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+            return false;
+        }
+    } keys;
+    nlohmann::json::sax_parse(text, &keys);
+    return keys.found;
 }
 
 bool safePrefabPath(const std::string& p) {
@@ -176,6 +219,10 @@ class Build {
             error(file, "", "json", std::string("expected valid JSON, found ") + e.what());
             return false;
         }
+        if (std::string key = duplicateKey(text); !key.empty()) {
+            error(file, "", "json", "expected each key once in an object, found \"" + key + "\" twice");
+            return false;
+        }
         return true;
     }
 
@@ -189,31 +236,45 @@ class Build {
             error(origin->file, parentPath, key, "expected a list of objects, found " + describe(list));
             return;
         }
+        // Refused before any entry is read: a file far over the cap costs no more than one at it.
+        if (objectCount_ + list.size() > kMaxObjects) {
+            size_t first = kMaxObjects - std::min(objectCount_, kMaxObjects);
+            error(origin->file, join(parentPath, key + "[" + std::to_string(first) + "]"), "objects",
+                  "expected at most " + std::to_string(kMaxObjects) + " objects, found more");
+            objectCount_ = kMaxObjects + 1;
+            return;
+        }
+        // The prefab's children that an entry of the same name overrides, first one first.
+        std::unordered_map<std::string, std::deque<size_t>> inherited;
+        for (size_t k = 0; k < out.size(); ++k)
+            if (out[k].inherited && !out[k].matched) inherited[out[k].name].push_back(k);
+        auto takeInherited = [&](const std::string& name) -> ObjDecl* {
+            auto it = inherited.find(name);
+            if (it == inherited.end() || it->second.empty()) return nullptr;
+            size_t k = it->second.front();
+            it->second.pop_front();
+            return &out[k];
+        };
         for (size_t i = 0; i < list.size(); ++i) {
             const std::string label = key + "[" + std::to_string(i) + "]";
             const OJson& j = list[i];
             const std::string name = j.is_object() && j.contains("name") && j["name"].is_string()
                                          ? j["name"].get<std::string>()
                                          : std::string();
+            const bool instance = j.is_object() && j.contains("prefab");
             // An entry naming a child that the prefab already has overrides it.
-            if (!name.empty() && !j.contains("prefab")) {
-                auto it = std::find_if(out.begin(), out.end(), [&](const ObjDecl& s) {
-                    return s.inherited && !s.matched && s.name == name;
-                });
-                if (it != out.end()) {
-                    it->matched = true;
-                    applyKeys(j, origin, *it, join(parentPath, name), depth);
+            if (!name.empty() && !instance) {
+                if (ObjDecl* s = takeInherited(name)) {
+                    s->matched = true;
+                    applyKeys(j, origin, *s, join(parentPath, name), depth);
                     continue;
                 }
             }
             ObjDecl decl;
             if (parseObject(j, origin, parentPath, label, decl, depth)) {
                 // A prefab instance that names an inherited child replaces it.
-                auto it = std::find_if(out.begin(), out.end(), [&](const ObjDecl& s) {
-                    return s.inherited && !s.matched && !name.empty() && s.name == name;
-                });
-                if (it != out.end())
-                    *it = std::move(decl);
+                if (ObjDecl* s = name.empty() ? nullptr : takeInherited(name))
+                    *s = std::move(decl);
                 else
                     out.push_back(std::move(decl));
             }
@@ -289,11 +350,11 @@ class Build {
                       " deep, found deeper");
             return false;
         }
-        std::string file;
-        std::optional<std::string> text = readPrefab(rel, file);
+        std::string file, found;
+        std::optional<std::string> text = readPrefab(rel, file, found);
         if (!text) {
             error(origin->file, at, "prefab",
-                  "expected a prefab file, found \"" + rel + "\" which names none");
+                  "expected a prefab file, found \"" + rel + "\" which names " + found);
             return false;
         }
         OJson root;
@@ -467,18 +528,35 @@ class Build {
         }
     }
 
-    std::optional<std::string> readPrefab(const std::string& rel, std::string& file) {
+    // The prefab's text, or nullopt with `found` saying what its path names instead.
+    std::optional<std::string> readPrefab(const std::string& rel, std::string& file, std::string& found) {
+        found = "none";
         if (opt_.readPrefab) return opt_.readPrefab(rel, file);
         for (auto& dir : opt_.prefabDirs) {
-            bool ok = false;
             std::string path = dir + "/" + rel;
-            std::string text = readWhole(path, ok);
-            if (ok) {
-                file = path;
-                return text;
+            std::error_code ec;
+            if (!fs::exists(fs::symlink_status(path, ec))) continue;
+            // A link in prefabs/ may point into another scene folder, never out of them.
+            if (!insideAny(path, sceneRoots())) {
+                found = fs::exists(path, ec) ? "a file outside the scene folders" : "none";
+                return std::nullopt;
             }
+            std::optional<std::string> text = readTextFile(path, found);
+            if (text) file = path;
+            return text;
         }
         return std::nullopt;
+    }
+
+    // The folders that hold the prefab folders, resolved once.
+    const std::vector<fs::path>& sceneRoots() {
+        if (roots_.empty())
+            for (auto& dir : opt_.prefabDirs) {
+                std::error_code ec;
+                fs::path root = fs::weakly_canonical(fs::absolute(dir, ec).parent_path(), ec);
+                if (!ec) roots_.push_back(root);
+            }
+        return roots_;
     }
 
     struct MaterialDecl {
@@ -557,7 +635,8 @@ class Build {
     }
 
     void buildList(std::vector<ObjDecl>& decls, SceneObject* parent, std::vector<PendingComponent>& pending) {
-        std::set<std::string> names;
+        std::unordered_set<std::string_view> names;
+        names.reserve(decls.size());
         for (auto& s : decls) {
             if (!names.insert(s.name).second) {
                 const std::string path = parent ? parent->path() + "/" + s.name : s.name;
@@ -653,6 +732,7 @@ class Build {
     std::vector<std::string> prefabStack_;
     std::vector<MaterialDecl> ownMaterials_, prefabMaterials_;
     std::set<std::string> warnedClips_;
+    std::vector<fs::path> roots_;
     const Origin* skyOrigin_ = nullptr;
     size_t objectCount_ = 0;
 };
@@ -662,15 +742,15 @@ class Build {
 SceneLoader::SceneLoader(SceneLoadOptions options) : options_(std::move(options)) {}
 
 bool SceneLoader::loadFile(const std::string& path, Scene& scene) {
-    bool ok = false;
-    std::string text = readWhole(path, ok);
-    if (!ok) {
+    std::string found;
+    std::optional<std::string> text = readTextFile(path, found);
+    if (!text) {
         errors_.clear();
         warnings_.clear();
-        errors_.push_back(path + ": -: file: expected a readable scene file, found none");
+        errors_.push_back(path + ": -: file: expected a readable scene file, found " + found);
         return false;
     }
-    return loadText(text, path, scene);
+    return loadText(*text, path, scene);
 }
 
 bool SceneLoader::loadText(const std::string& text, const std::string& file, Scene& scene) {

@@ -6,6 +6,7 @@
 #include "platform/scene_io/ReplayCommands.h"
 #include "platform/sdk/LocalAds.h"
 #include "platform/sdk/LocalConsent.h"
+#include "platform/sdk/LocalGames.h"
 #include "platform/sdk/LocalMediation.h"
 #include "platform/sdk/LocalRecords.h"
 
@@ -178,9 +179,27 @@ Action facadeCommand(ReplayArgs& a) {
     };
 }
 
+Action gamesCommand(ReplayArgs& a) {
+    std::string what = a.oneOf("service games command", {"signin", "signout"});
+    if (what == "signin") {
+        bool ok = a.oneOf("result", {"ok", "fail"}) == "ok";
+        a.end();
+        return [ok] {
+            localGames().setNextSignInResult(ok);
+            return std::string();
+        };
+    }
+    a.end();
+    return [] {
+        localGames().signOut();
+        return std::string();
+    };
+}
+
 Action serviceCommand(ReplayArgs& a) {
-    std::string svc = a.oneOf("service", {"ads", "consent", "facade", "analytics", "push"});
+    std::string svc = a.oneOf("service", {"ads", "consent", "facade", "analytics", "push", "games"});
     if (svc == "ads") return adsCommand(a);
+    if (svc == "games") return gamesCommand(a);
     if (svc == "consent") return consentCommand(a);
     if (svc == "facade") return facadeCommand(a);
     if (svc == "analytics") {
@@ -272,10 +291,52 @@ Action attributionExpectation(ReplayArgs& a) {
     };
 }
 
+Action gamesExpectation(ReplayArgs& a) {
+    std::string what = a.oneOf("expect service games", {"signedin", "score", "achievement", "submissions"});
+    if (what == "signedin") {
+        bool on = a.boolean("signedin");
+        a.end();
+        return [on] { return compare(toText(on), toText(localGames().signedIn())); };
+    }
+    if (what == "submissions") {
+        long n = a.integer("N");
+        a.end();
+        return [n] { return compare(n, localGames().acceptedSubmissions()); };
+    }
+    if (what == "score") {
+        std::string board = a.word("BOARD");
+        auto v = a.value("SCORE", false);
+        if (!v.json.is_null() && !v.json.is_number_integer())
+            throw ReplayLineError("expected a whole score or null");
+        std::optional<long long> want;
+        if (v.json.is_number_integer()) want = v.json.get<long long>();
+        return [board, want] {
+            auto got = localGames().best(board);
+            auto show = [](std::optional<long long> x) {
+                return x ? std::to_string(*x) : std::string("none");
+            };
+            return compare(show(want), show(got));
+        };
+    }
+    std::string id = a.word("ID");
+    std::string want = a.word("unlocked|locked|STEPS");
+    a.end();
+    if (want != "unlocked" && want != "locked" && want.find_first_not_of("0123456789") != std::string::npos)
+        throw ReplayLineError("expected unlocked, locked or a number of steps, found " + want);
+    return [id, want] {
+        auto s = localGames().achievement(id);
+        if (!s) return "expected an achievement " + id + ", got none";
+        std::string got = want == "unlocked" || want == "locked" ? (s->unlocked() ? "unlocked" : "locked")
+                                                                 : std::to_string(s->steps);
+        return compare(want, got);
+    };
+}
+
 Action serviceExpectation(ReplayArgs& a) {
     std::string svc =
-        a.oneOf("expect service", {"ads", "attribution", "consent", "analytics", "facade", "push"});
+        a.oneOf("expect service", {"ads", "attribution", "consent", "analytics", "facade", "push", "games"});
     if (svc == "ads") return adsExpectation(a);
+    if (svc == "games") return gamesExpectation(a);
     if (svc == "attribution") return attributionExpectation(a);
     if (svc == "consent") {
         std::string what = a.oneOf("expect service consent", {"updates", "loads", "shown"});

@@ -146,6 +146,21 @@ TEST_F(ReplayTest, SecondsAreBoundedByTheFrameTimeInForce) {
         << err;
 }
 
+TEST_F(ReplayTest, OnlyARegularReplayFileIsRead) {
+    const std::string folder = fs::temp_directory_path().string();
+    const std::pair<std::string, std::string> cases[] = {
+        {folder, "a folder"},
+        {"/dev/zero", "a file that is not a regular file"},
+        {folder + "/hy-no-such.replay", "none"},
+    };
+    for (auto& [path, found] : cases) {
+        SCOPED_TRACE(path);
+        ReplayRunner r(rt, {[](const std::string&) {}, [](const std::string&) {}});
+        EXPECT_FALSE(r.parseFile(path));
+        EXPECT_EQ(r.parseError(), path + ":0: expected a readable replay file, found " + found);
+    }
+}
+
 TEST_F(ReplayTest, TolerancesCountsAndTextValues) {
     EXPECT_EQ(play("scene probe_basic\n"
                    "expect position Probe [1.05, 2, 3] ~0.1\n"

@@ -227,6 +227,15 @@ TEST_F(LoaderTest, BadFilesFailWithOneExactLine) {
          "children, prefab), found \"colour\""},
         {"sky", R"({"sky": "Nope", "objects": []})",
          "s.json: -: sky: expected a material name, found \"Nope\" which names no material"},
+        {"float overflow in a vector", R"({"objects": [{"name": "A", "position": [1e39, 0, 0]}]})",
+         "s.json: A: position: expected a 3-vector [x, y, z], found [1e+39,0,0]"},
+        {"float overflow in a field",
+         R"({"objects": [{"name": "A", "components": [{"type": "ReplayProbe", "speed": -1e39}]}]})",
+         "s.json: A: ReplayProbe.speed: expected a number, found -1e+39"},
+        {"duplicate key", R"({"objects": [{"name": "A", "position": [1, 2, 3], "position": [0, 0, 0]}]})",
+         "s.json: -: json: expected each key once in an object, found \"position\" twice"},
+        {"duplicate key at the top", R"({"objects": [], "objects": []})",
+         "s.json: -: json: expected each key once in an object, found \"objects\" twice"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -235,6 +244,18 @@ TEST_F(LoaderTest, BadFilesFailWithOneExactLine) {
         EXPECT_EQ(errors, std::vector<std::string>{c.line});
         EXPECT_EQ(rt.activeScene(), nullptr) << "a bad file must not become the scene";
     }
+}
+
+TEST_F(LoaderTest, TheObjectCapIsCheckedBeforeTheWork) {
+    std::string many = "{\"objects\": [";
+    for (int i = 0; i < 100001; ++i)
+        many += std::string(i ? "," : "") + "{\"name\": \"o" + std::to_string(i) + "\"}";
+    EXPECT_FALSE(load(many + "]}"));
+    EXPECT_EQ(errors,
+              std::vector<std::string>{"s.json: objects[100000]: objects: expected at most 100000 objects, "
+                                       "found more"});
+    // Keys of separate objects may repeat; only one object's own keys must differ.
+    EXPECT_TRUE(load(R"({"objects": [{"name": "A", "children": [{"name": "A"}]}, {"name": "B"}]})"));
 }
 
 TEST_F(LoaderTest, EveryProblemOfAFileIsReported) {
@@ -392,6 +413,61 @@ TEST_F(LibraryTest, FindsScenesByFileNameSkippingPrefabsAndRejectsDuplicates) {
     SceneLibrary missing;
     missing.addFolder((dir / "nowhere").string());
     EXPECT_EQ(missing.errors().size(), 1u);
+}
+
+TEST_F(LibraryTest, OnlyRegularFilesOfBoundedSizeAreRead) {
+    write("prefabs/lamp.json", R"({"objects": [{"name": "Lamp"}]})");
+    write("uses_zero.json", R"({"objects": [{"name": "Z", "prefab": "zero"}]})");
+    write("uses_outside.json", R"({"objects": [{"name": "O", "prefab": "outside"}]})");
+    write("uses_folder.json", R"({"objects": [{"name": "F", "prefab": "folder"}]})");
+    write("uses_lamp.json", R"({"objects": [{"name": "L", "prefab": "inner"}]})");
+    fs::create_directories(dir / "prefabs/folder.json");
+    fs::create_symlink("/dev/zero", dir / "prefabs/zero.json");
+    fs::path outside = fs::temp_directory_path() / "hy-outside-prefab.json";
+    std::ofstream(outside) << R"({"objects": [{"name": "Out"}]})";
+    fs::create_symlink(outside, dir / "prefabs/outside.json");
+    // A link that stays inside the scene folder is fine.
+    fs::create_symlink(dir / "prefabs/lamp.json", dir / "prefabs/inner.json");
+
+    SceneLibrary lib;
+    lib.addFolder(dir.string());
+    Runtime rt;
+    lib.registerWith(rt);
+    struct Case {
+        const char* scene;
+        std::string line; // "" when the scene loads
+    };
+    const Case cases[] = {
+        {"uses_zero",
+         ": Z: prefab: expected a prefab file, found \"zero.json\" which names a file outside the "
+         "scene folders"},
+        {"uses_outside",
+         ": O: prefab: expected a prefab file, found \"outside.json\" which names a file outside "
+         "the scene folders"},
+        {"uses_folder", ": F: prefab: expected a prefab file, found \"folder.json\" which names a folder"},
+        {"uses_lamp", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene);
+        log::clearLines();
+        EXPECT_EQ(rt.loadSceneNow(c.scene), c.line.empty());
+        if (c.line.empty()) continue;
+        ASSERT_FALSE(log::lines().empty());
+        EXPECT_EQ(log::lines().back().text, (dir / c.scene).generic_string() + ".json" + c.line);
+    }
+    fs::remove(outside);
+
+    SceneLoader loader;
+    Scene scene("s");
+    EXPECT_FALSE(loader.loadFile("/dev/zero", scene));
+    EXPECT_EQ(loader.errors(), std::vector<std::string>{"/dev/zero: -: file: expected a readable scene file, "
+                                                        "found a file that is not a regular file"});
+    // One byte over the limit is refused without being parsed.
+    fs::resize_file(dir / "uses_lamp.json", (64u << 20) + 1);
+    EXPECT_FALSE(loader.loadFile((dir / "uses_lamp.json").string(), scene));
+    EXPECT_EQ(loader.errors(), std::vector<std::string>{(dir / "uses_lamp.json").string() +
+                                                        ": -: file: expected a readable scene file, found a "
+                                                        "file larger than 64 MiB"});
 }
 
 TEST_F(LibraryTest, AFailedLoadLeavesTheSceneAndTheStoreAsTheyWere) {
