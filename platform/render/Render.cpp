@@ -29,6 +29,26 @@ std::string ValueTraits<Material*>::read(const Json& j, Material*& v, const Reso
     return {};
 }
 
+namespace {
+std::vector<Camera*> g_cameras; // live, in the order they went live
+}
+
+Camera::~Camera() {
+    std::erase(g_cameras, this);
+}
+
+void Camera::onLiveChanged(bool live) {
+    std::erase(g_cameras, this);
+    if (live) g_cameras.push_back(this);
+}
+
+Camera* viewCamera() {
+    Camera* best = nullptr;
+    for (Camera* c : g_cameras)
+        if (!best || c->depth >= best->depth) best = c;
+    return best;
+}
+
 HY_REGISTER(Camera) {
     t.field("fieldOfView", &Camera::fieldOfView)
         .field("nearClip", &Camera::nearClip)
