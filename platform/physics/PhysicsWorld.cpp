@@ -31,7 +31,7 @@ namespace {
 
 const bool g_registered = [] {
     registerSceneSystem(kPhysicsSlot, [](Scene& s) { return std::make_unique<PhysicsWorld>(s); });
-    registerRuntimeInstaller([](Runtime& rt) {
+    registerRuntimeInstaller(kRankPhysics, [](Runtime& rt) {
         rt.addStageHook(Stage::EndOfFrame, [&rt] {
             Scene* scenes[2] = {rt.activeScene(), &rt.persistentScene()};
             for (Scene* s : scenes)
