@@ -25,7 +25,7 @@ WallClock& wallClock() {
 
 namespace {
 const bool installed = [] {
-    registerRuntimeInstaller([](Runtime& rt) {
+    registerRuntimeInstaller(kRankClock, [](Runtime& rt) {
         Runtime* r = &rt;
         rt.addStageHook(Stage::Input, [r] {
             if (wallClock().simulated()) wallClock().advance(r->time().unscaledDelta());

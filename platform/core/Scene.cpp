@@ -37,12 +37,20 @@ int hookIndex(HookBit b) {
 void registerSceneSystem(SystemSlot slot, SystemFactory factory) { factories()[slot] = std::move(factory); }
 
 namespace {
-std::vector<std::function<void(Runtime&)>>& installers() {
-    static std::vector<std::function<void(Runtime&)>> v;
+struct Installer {
+    InstallerRank rank;
+    std::function<void(Runtime&)> fn;
+};
+std::vector<Installer>& installers() {
+    static std::vector<Installer> v;
     return v;
 }
 } // namespace
-void registerRuntimeInstaller(std::function<void(Runtime&)> installer) { installers().push_back(std::move(installer)); }
+void registerRuntimeInstaller(InstallerRank rank, std::function<void(Runtime&)> installer) {
+    auto& v = installers();
+    auto after = [](InstallerRank r, const Installer& i) { return r < i.rank; };
+    v.insert(std::upper_bound(v.begin(), v.end(), rank, after), Installer{rank, std::move(installer)});
+}
 
 void Routine::promise_type::unhandled_exception() noexcept { log::error("exception in a routine"); }
 
@@ -159,7 +167,8 @@ Runtime::Runtime() {
     previous_ = g_current;
     g_current = this;
     persistent_ = std::make_unique<Scene>("");
-    for (auto& i : installers()) i(*this);
+    for (auto& i : installers())
+        i.fn(*this);
 }
 
 Runtime::~Runtime() {

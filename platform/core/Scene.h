@@ -194,8 +194,21 @@ private:
 };
 
 // Platform modules that add stage hooks to every runtime (input sampling, UI events)
-// register an installer once, at start-up.
-void registerRuntimeInstaller(std::function<void(Runtime&)> installer);
+// register an installer once, at start-up. Installers run by rank, not in the order of
+// static start-up (which follows the link order), so the hooks of a stage always run in
+// the same order: the wall clock moves, input is sampled, services deliver, and on-screen
+// events are dispatched last. Equal ranks run in the order they registered.
+enum InstallerRank {
+    kRankClock,
+    kRankInput,
+    kRankPhysics,
+    kRankAds,
+    kRankMediation,
+    kRankServices,
+    kRankUi,
+    kRankOther
+};
+void registerRuntimeInstaller(InstallerRank rank, std::function<void(Runtime&)> installer);
 
 // Free functions the scripts use; they reach the current runtime.
 inline Runtime& runtime() { return Runtime::current(); }

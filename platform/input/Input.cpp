@@ -75,7 +75,8 @@ void Input::releaseAll() {
 
 namespace {
 const bool installed = [] {
-    registerRuntimeInstaller([](Runtime& rt) { rt.addStageHook(Stage::Input, [] { input().beginFrame(); }); });
+    registerRuntimeInstaller(
+        kRankInput, [](Runtime& rt) { rt.addStageHook(Stage::Input, [] { input().beginFrame(); }); });
     return true;
 }();
 } // namespace

@@ -201,7 +201,7 @@ const bool installed = [] {
     appState().subscribe([](bool background) {
         reportAppState(background ? ApplicationState::Background : ApplicationState::Foreground);
     });
-    registerRuntimeInstaller([](Runtime& rt) {
+    registerRuntimeInstaller(kRankAds, [](Runtime& rt) {
         Runtime* r = &rt;
         rt.addStageHook(Stage::Input, [r] { localAds().tick(r->time().unscaledDelta()); });
     });

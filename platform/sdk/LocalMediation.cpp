@@ -17,7 +17,7 @@ constexpr const char* kDebugPanel = "FacadeDebug";
 
 const bool installed = [] {
     registerServiceReset([] { localFacade().reset(); });
-    registerRuntimeInstaller([](Runtime& rt) {
+    registerRuntimeInstaller(kRankMediation, [](Runtime& rt) {
         Runtime* r = &rt;
         rt.addStageHook(Stage::Input, [r] { localFacade().tick(r->time().unscaledDelta()); });
     });

@@ -17,7 +17,7 @@ long frameNow() {
 }
 
 const bool installed = [] {
-    registerRuntimeInstaller([](Runtime& rt) {
+    registerRuntimeInstaller(kRankServices, [](Runtime& rt) {
         // A new run: nothing queued for the last one may reach this one's objects.
         serviceQueue().clear();
         for (auto& r : resets())

@@ -14,7 +14,7 @@ std::vector<std::function<void()>>& queue() {
     return q;
 }
 const bool installed = [] {
-    registerRuntimeInstaller([](Runtime& rt) {
+    registerRuntimeInstaller(kRankUi, [](Runtime& rt) {
         queue().clear();
         rt.addStageHook(Stage::Input, [] {
             auto q = std::move(queue());

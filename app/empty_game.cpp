@@ -1,1 +1,0 @@
-void hy_empty_game() {}
