@@ -233,7 +233,8 @@ class BinaryTest : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
-              ("hy-replay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("hy-replay-" + std::to_string(::getpid()) + "-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "tmp");
     }
