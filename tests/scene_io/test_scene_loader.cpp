@@ -423,7 +423,8 @@ TEST_F(LibraryTest, OnlyRegularFilesOfBoundedSizeAreRead) {
     write("uses_lamp.json", R"({"objects": [{"name": "L", "prefab": "inner"}]})");
     fs::create_directories(dir / "prefabs/folder.json");
     fs::create_symlink("/dev/zero", dir / "prefabs/zero.json");
-    fs::path outside = fs::temp_directory_path() / "hy-outside-prefab.json";
+    fs::path outside =
+        fs::temp_directory_path() / ("hy-outside-prefab-" + std::to_string(::getpid()) + ".json");
     std::ofstream(outside) << R"({"objects": [{"name": "Out"}]})";
     fs::create_symlink(outside, dir / "prefabs/outside.json");
     // A link that stays inside the scene folder is fine.
@@ -468,6 +469,28 @@ TEST_F(LibraryTest, OnlyRegularFilesOfBoundedSizeAreRead) {
     EXPECT_EQ(loader.errors(), std::vector<std::string>{(dir / "uses_lamp.json").string() +
                                                         ": -: file: expected a readable scene file, found a "
                                                         "file larger than 64 MiB"});
+}
+
+TEST_F(LibraryTest, APlayersFolderMayReplaceAShippedSceneAndAFolderCountsOnce) {
+    write("giris.json", R"({"objects": [{"name": "Mine"}]})");
+    SceneLibrary lib;
+    lib.addShippedFolder();
+    const SceneLibrary::Entry* shipped = lib.find("giris");
+    ASSERT_TRUE(shipped) << "the game's own folder is found beside the executable";
+    EXPECT_TRUE(shipped->shipped);
+    const std::string shippedFile = shipped->file;
+    const size_t count = lib.scenes().size();
+    lib.addFolder(dir.string());
+    lib.addFolder(dir.string() + "/");
+    fs::create_directory_symlink(dir, dir.string() + "-link");
+    lib.addFolder(dir.string() + "-link");
+    fs::remove(dir.string() + "-link");
+    EXPECT_TRUE(lib.errors().empty());
+    EXPECT_EQ(lib.scenes().size(), count);
+    EXPECT_EQ(lib.find("giris")->file, (dir / "giris.json").generic_string());
+    ASSERT_FALSE(log::lines().empty());
+    EXPECT_EQ(log::lines().back().text, "Scene 'giris' from " + (dir / "giris.json").generic_string() +
+                                            " replaces the game's own " + shippedFile);
 }
 
 TEST_F(LibraryTest, AFailedLoadLeavesTheSceneAndTheStoreAsTheyWere) {
