@@ -46,8 +46,7 @@ int main(int argc, char** argv) {
         std::fflush(f);
     });
     hy::SceneLibrary library;
-    if (std::string builtIn = hy::SceneLibrary::builtInFolder(); !builtIn.empty())
-        library.addFolder(builtIn, false);
+    library.addShippedFolder();
     for (auto& d : cl.sceneDirs)
         library.addFolder(d, true);
     if (!library.errors().empty()) {
