@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -225,8 +227,10 @@ std::string readAll(const fs::path& p) {
 class BinaryTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The process id too: other checkouts on the machine run these tests at the same time.
         dir = fs::temp_directory_path() /
-              ("hy-replay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("hy-replay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir / "tmp");
     }
