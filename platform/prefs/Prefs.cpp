@@ -388,4 +388,8 @@ std::string dataDir() {
     return "heavyyard-data";
 }
 
+void makeDataDir() {
+    makeFolder(dataDir());
+}
+
 } // namespace hy

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 
 using namespace hy;
 
@@ -70,7 +71,7 @@ TEST(CommandLine, BadLinesExitTwoWithTheReason) {
 
 TEST(CommandLine, AScreenshotThatCannotBeWrittenIsRefusedUpFront) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "hy-command-line";
+    fs::path dir = fs::temp_directory_path() / ("hy-command-line-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     CommandLineResult bad =
