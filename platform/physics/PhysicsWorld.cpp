@@ -340,7 +340,7 @@ void stepWheels(btDynamicsWorld& world, btRigidBody& ch, const btVector3& gravit
 
 // ---- the world ----
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
+PhysicsWorld::PhysicsWorld(Scene&) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();

@@ -138,7 +138,6 @@ class PhysicsWorld : public SceneSystem {
     void dropPairsOf(const btCollisionObject* o);
     void dropTriggerPairsOf(Collider* c);
 
-    Scene& scene_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
