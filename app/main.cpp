@@ -1,6 +1,7 @@
 // heavyyard: the game's executable. Headless runs use a fixed frame time and the
 // simulated wall clock so that every run is exactly repeatable.
 
+#include "platform/audio/AudioOutput.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -45,8 +46,7 @@ int main(int argc, char** argv) {
         std::fflush(f);
     });
     hy::SceneLibrary library;
-    if (std::string builtIn = hy::SceneLibrary::builtInFolder(); !builtIn.empty())
-        library.addFolder(builtIn, false);
+    library.addShippedFolder();
     for (auto& d : cl.sceneDirs)
         library.addFolder(d, true);
     if (!library.errors().empty()) {
@@ -71,6 +71,13 @@ int main(int argc, char** argv) {
         }
     }
     if (headless) hy::wallClock().simulate();
+    // Sound only with the window: headless runs and replays open no device.
+    hy::AudioOutput audio;
+    if (!headless && !cl.mute) {
+        hy::AudioOutputOptions ao;
+        ao.clipFile = [&library](const std::string& clip) { return library.clipFile(clip); };
+        if (audio.open(ao)) audio.attach(rt);
+    }
     if (!sceneName.empty() && !rt.loadSceneNow(sceneName)) return 1;
     if (!headless) return window.run(rt);
     if (frames < 0) frames = 600;

@@ -109,7 +109,7 @@ target_link_libraries(hy_core PUBLIC nlohmann_json::nlohmann_json Threads::Threa
 target_include_directories(hy_physics SYSTEM PRIVATE ${BULLET_INCLUDE_DIRS})
 target_link_libraries(hy_physics PRIVATE ${BULLET_LIBRARIES})
 target_link_libraries(hy_prefs PRIVATE SQLite::SQLite3)
-target_link_libraries(hy_audio PRIVATE OpenAL::OpenAL)
+target_link_libraries(hy_audio PRIVATE OpenAL::OpenAL PkgConfig::STB) # stb_vorbis reads Ogg clips
 target_link_libraries(hy_window PRIVATE SDL2::SDL2 OpenGL::GL PkgConfig::IMGUI PkgConfig::STB ${CMAKE_DL_LIBS})
 
 add_library(hy_platform INTERFACE)

@@ -3,11 +3,19 @@
 #include "platform/core/Log.h"
 
 #include <set>
+#include <vector>
 
 namespace hy {
 
 namespace {
 float g_listener = 1;
+std::vector<AudioSource*> g_sources;
+std::vector<AudioListener*> g_listeners;
+AudioSink* g_sink = nullptr;
+
+void dropListener(AudioListener* l) {
+    std::erase(g_listeners, l);
+}
 } // namespace
 
 float listenerVolume() {
@@ -15,6 +23,44 @@ float listenerVolume() {
 }
 void setListenerVolume(float v) {
     g_listener = clamp01(v);
+}
+const std::vector<AudioSource*>& liveAudioSources() {
+    return g_sources;
+}
+AudioListener* liveAudioListener() {
+    return g_listeners.empty() ? nullptr : g_listeners.back();
+}
+void setAudioSink(AudioSink* sink) {
+    g_sink = sink;
+}
+
+AudioSource::~AudioSource() {
+    leave();
+}
+
+void AudioSource::join() {
+    if (registered_ != size_t(-1)) return;
+    registered_ = g_sources.size();
+    g_sources.push_back(this);
+}
+
+// Keeps the others' order, so the back end sees sources in the same order on every run.
+void AudioSource::leave() {
+    if (registered_ == size_t(-1)) return;
+    g_sources.erase(g_sources.begin() + std::ptrdiff_t(registered_));
+    for (size_t i = registered_; i < g_sources.size(); ++i)
+        g_sources[i]->registered_ = i;
+    registered_ = size_t(-1);
+    if (g_sink) g_sink->sourceLeft(*this);
+}
+
+AudioListener::~AudioListener() {
+    dropListener(this);
+}
+
+void AudioListener::onLiveChanged(bool live) {
+    dropListener(this);
+    if (live) g_listeners.push_back(this);
 }
 
 void AudioSource::play() {
@@ -29,12 +75,17 @@ void AudioSource::stop() {
 }
 
 void AudioSource::playOneShot(const AudioClip& c, float volumeScale) {
+    if (g_sink && live() && c) g_sink->oneShot(*this, c, volumeScale);
     ++oneShotCount_;
     lastOneShot_ = c;
     lastOneShotVolume_ = volumeScale;
 }
 
 void AudioSource::onLiveChanged(bool live) {
+    if (live)
+        join();
+    else
+        leave();
     if (!live) {
         playing_ = false;
     } else if (playOnStart && !startedOnce_) {
@@ -65,6 +116,10 @@ HY_REGISTER(AudioSource) {
         .property<int>("oneShotCount", [](const AudioSource& s) { return s.oneShotCount(); })
         .handler("play", &AudioSource::play)
         .handler("stop", &AudioSource::stop);
+}
+
+HY_REGISTER(AudioListener) {
+    (void)t;
 }
 
 } // namespace hy

@@ -5,6 +5,7 @@
 #include "platform/core/Registry.h"
 
 #include <string>
+#include <vector>
 
 namespace hy {
 
@@ -31,6 +32,7 @@ class AudioSource : public Component {
     void stop();
     void pause() { paused_ = true; }
     bool playing() const { return playing_; }
+    bool paused() const { return paused_; }
     // Plays `c` once over whatever plays, at `volumeScale` times the source's volume.
     void playOneShot(const AudioClip& c, float volumeScale = 1);
 
@@ -39,10 +41,15 @@ class AudioSource : public Component {
     const AudioClip& lastOneShot() const { return lastOneShot_; }
     float lastOneShotVolume() const { return lastOneShotVolume_; }
 
+    ~AudioSource() override;
+
   protected:
     void onLiveChanged(bool live) override;
 
   private:
+    void join();
+    void leave();
+    size_t registered_ = size_t(-1); // place in liveAudioSources(), or none
     bool playing_ = false;
     bool paused_ = false;
     bool startedOnce_ = false;
@@ -52,9 +59,35 @@ class AudioSource : public Component {
     float lastOneShotVolume_ = 0;
 };
 
+// Where the mix is heard from, when a scene has one; otherwise the view's camera.
+class AudioListener : public Component {
+    HY_TYPE(AudioListener)
+  public:
+    ~AudioListener() override;
+
+  protected:
+    void onLiveChanged(bool live) override;
+};
+
 // The global listener volume, 0 to 1.
 float listenerVolume();
 void setListenerVolume(float v);
+
+// Live sources in the order they became live; a back end walks this each frame.
+const std::vector<AudioSource*>& liveAudioSources();
+// The most recently live listener component, or null.
+AudioListener* liveAudioListener();
+
+// What a back end hears from the state between its frames. None is attached headless,
+// and attaching one changes nothing that scripts or replays see.
+class AudioSink {
+  public:
+    virtual ~AudioSink() = default;
+    // The source stopped being live (deactivated, disabled, destroyed).
+    virtual void sourceLeft(AudioSource& s) = 0;
+    virtual void oneShot(AudioSource& s, const AudioClip& c, float volumeScale) = 0;
+};
+void setAudioSink(AudioSink* sink);
 
 template <> struct ValueTraits<AudioClip> {
     static std::string kind() { return "a clip name"; }

@@ -150,6 +150,8 @@ void Scene::visit(SceneObject& o, unsigned& n) {
 }
 
 void Scene::rebuildOrder() {
+    static unsigned long versions = 0;
+    version_ = ++versions;
     for (auto& l : lists_) l.clear();
     unsigned n = 0;
     for (auto& r : roots_) visit(*r, n);

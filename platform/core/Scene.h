@@ -51,6 +51,12 @@ public:
     // Behaviours that define a hook, in scene order (rebuilt after structural changes).
     const std::vector<Component*>& hookList(HookBit bit);
     void markOrderDirty() { orderDirty_ = true; }
+    // Changes whenever objects or components are added, removed or moved (a number no other
+    // scene's structure has had), so a renderer can keep lists built from it until then.
+    unsigned long structureVersion() {
+        if (orderDirty_) rebuildOrder();
+        return version_;
+    }
     // While building, "when created" calls wait until the build is done.
     bool building() const { return building_; }
 
@@ -68,6 +74,7 @@ private:
     std::vector<Component*> lists_[7];
     bool orderDirty_ = true;
     bool building_ = false;
+    unsigned long version_ = 0;
 };
 
 // Builds a scene's objects; returns false (after logging why) when it cannot.

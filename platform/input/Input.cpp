@@ -2,6 +2,9 @@
 
 #include "platform/core/Scene.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace hy {
 
 namespace {
@@ -39,7 +42,16 @@ std::string ValueTraits<Key>::read(const Json& j, Key& v, const ResolveContext&)
 
 float Input::axis(std::string_view name) const {
     auto it = axes_.find(name);
-    return it == axes_.end() ? 0.0f : it->second;
+    float v = it == axes_.end() ? 0.0f : it->second;
+    auto h = holds_.find(name);
+    if (h == holds_.end()) return v;
+    return std::clamp(v + h->second, -1.0f, 1.0f);
+}
+
+void Input::holdAxis(const std::string& name, float delta) {
+    float& h = holds_[name];
+    h += delta;
+    if (std::fabs(h) < 1e-6f) holds_.erase(name);
 }
 
 void Input::keyDown(Key k) {
@@ -76,7 +88,10 @@ void Input::releaseAll() {
 namespace {
 const bool installed = [] {
     registerRuntimeInstaller(
-        kRankInput, [](Runtime& rt) { rt.addStageHook(Stage::Input, [] { input().beginFrame(); }); });
+        kRankInput, [](Runtime& rt) {
+            input().clearAxisHolds();
+            rt.addStageHook(Stage::Input, [] { input().beginFrame(); });
+        });
     return true;
 }();
 } // namespace

@@ -43,6 +43,10 @@ public:
     void keyDown(Key k);
     void keyUp(Key k);
     void setAxis(const std::string& name, float value);
+    // On-screen hold buttons add to an axis while held (a press adds `delta`, its release
+    // takes it back); the axis reads the sum with its set value, within -1 to 1. Immediate.
+    void holdAxis(const std::string& name, float delta);
+    void clearAxisHolds() { holds_.clear(); }
     // Applies what was queued (the frame's input stage; tests may call it).
     void beginFrame();
     void releaseAll();
@@ -62,7 +66,7 @@ private:
     };
     std::array<bool, size_t(Key::Count)> held_{}, pressed_{}, released_{};
     std::vector<Event> queue_;
-    std::map<std::string, float, std::less<>> axes_, pendingAxes_;
+    std::map<std::string, float, std::less<>> axes_, pendingAxes_, holds_;
     Vec2 pointer_;
     bool cursorLocked_ = false;
     bool cursorVisible_ = true;

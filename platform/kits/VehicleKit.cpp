@@ -42,7 +42,9 @@ void VehicleController::drive(float throttle, float steer) {
         if (hand) {
             brake = handBrakeTorque;
         } else if (throttle_ == 0) {
-            brake = rollingBrake;
+            // Shared by all wheels, whatever the vehicle weighs.
+            float share = body ? body->mass * std::max(rollOutDeceleration, 0.0f) / float(wheels.size()) : 0;
+            brake = std::max(rollingBrake, share * w->radius);
         } else if (against) {
             brake = brakeTorque * std::fabs(throttle_);
         } else if (isDriven && !tooFast) {
@@ -115,6 +117,7 @@ HY_REGISTER(VehicleController) {
         .field("motorTorque", &VehicleController::motorTorque)
         .field("brakeTorque", &VehicleController::brakeTorque)
         .field("rollingBrake", &VehicleController::rollingBrake)
+        .field("rollOutDeceleration", &VehicleController::rollOutDeceleration)
         .field("handBrakeTorque", &VehicleController::handBrakeTorque)
         .field("maxSpeed", &VehicleController::maxSpeed)
         .field("reverseSpeed", &VehicleController::reverseSpeed)

@@ -23,10 +23,13 @@ class VehicleController : public Behaviour {
     float maxSteer = 30;                 // degrees at full steering; negative for rear steering
     float motorTorque = 400;             // N·m per driven wheel at full throttle
     float brakeTorque = 1500;            // N·m per wheel when braking against the motion
-    float rollingBrake = 60;             // N·m per wheel with no throttle, so the vehicle rolls out
-    float handBrakeTorque = 3000;        // N·m per wheel while the hand brake key is held
-    float maxSpeed = 12;                 // m/s; the motor cuts out above it
-    float reverseSpeed = 4;              // m/s; top speed backwards
+    float rollingBrake = 60;             // N·m per wheel with no throttle, at least
+    // With the throttle released the wheels brake for this deceleration, m/s^2 (engine
+    // braking and the drive's own drag), so a released vehicle stops within a few metres.
+    float rollOutDeceleration = 1.5f;
+    float handBrakeTorque = 3000; // N·m per wheel while the hand brake key is held
+    float maxSpeed = 12;          // m/s; the motor cuts out above it
+    float reverseSpeed = 4;       // m/s; top speed backwards
     Key handBrake = Key::Space;
     Vec3 modelTurn;           // Euler degrees from a wheel's pose to its model's
     bool controllable = true; // false: the axes are ignored and the vehicle brakes

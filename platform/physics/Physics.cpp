@@ -286,6 +286,7 @@ HY_REGISTER(RigidBody) {
     t.field("mass", &RigidBody::mass)
         .field("drag", &RigidBody::drag)
         .field("angularDrag", &RigidBody::angularDrag)
+        .field("dragArea", &RigidBody::dragArea)
         .field("useGravity", &RigidBody::useGravity)
         .field("frozen", &RigidBody::frozen)
         .property<bool>(
@@ -335,6 +336,8 @@ HY_REGISTER(PhysicsWheel) {
         .field("mass", &PhysicsWheel::mass)
         .field("forwardStiffness", &PhysicsWheel::forwardStiffness)
         .field("sidewaysStiffness", &PhysicsWheel::sidewaysStiffness)
+        .field("rollingResistance", &PhysicsWheel::rollingResistance)
+        .field("governedSpeed", &PhysicsWheel::governedSpeed)
         .field("motorTorque", &PhysicsWheel::motorTorque)
         .field("brakeTorque", &PhysicsWheel::brakeTorque)
         .field("steerAngle", &PhysicsWheel::steerAngle)

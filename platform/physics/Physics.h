@@ -22,6 +22,9 @@ class RigidBody : public Component {
     float mass = 1;            // kg
     float drag = 0;            // linear drag, 1/s
     float angularDrag = 0.05f; // 1/s
+    // Air drag: drag coefficient times frontal area, m^2; a force of 1/2 rho CdA v^2
+    // against the motion through still air (rho 1.225 kg/m^3). 0: none.
+    float dragArea = 0;
     bool useGravity = true;
     // Kinematic bodies follow their transform and are not moved by forces; switching it
     // on freezes the body where it is.
@@ -144,10 +147,13 @@ class PhysicsWheel : public Component {
     float spring = 35000;            // N/m
     float damper = 4500;             // N·s/m
     float mass = 20;                 // kg
+    // The tyre's grip: the ground collider's friction times these, along and across.
     float forwardStiffness = 1, sidewaysStiffness = 1;
-    float motorTorque = 0; // N·m
-    float brakeTorque = 0; // N·m
-    float steerAngle = 0;  // degrees
+    float rollingResistance = 0.015f; // coefficient: a force of this times the load against the rolling
+    float governedSpeed = 0;          // m/s; the motor stops pulling as the wheel nears it (0: no governor)
+    float motorTorque = 0;            // N·m
+    float brakeTorque = 0;            // N·m
+    float steerAngle = 0;             // degrees
 
     float rpm() const;
     bool isGrounded() const;

@@ -204,18 +204,26 @@ float clampf(float v, float lo, float hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
-constexpr float kRollingResistance = 0.015f; // of the load
-constexpr float kAirSpinDecay = 1.0f;        // 1/s, a lifted wheel's spin dies away
+constexpr float kAirSpinDecay = 1.0f; // 1/s, a lifted wheel's spin dies away
 constexpr int kFrictionIterations = 4;
 } // namespace
 
+static float storedFriction(const btCollisionObject* o, int, const void*) {
+    // Bullet multiplies the two sides' values, so each side stores the root of its own.
+    float f = o->getFriction();
+    return f * f;
+}
+
 void stepWheels(btDynamicsWorld& world, btRigidBody& ch, const btVector3& gravity, bool push,
-                const WheelParams* P, WheelState* const* S, int n, float dt) {
+                const WheelParams* P, WheelState* const* S, int n, float dt, GroundFriction friction,
+                const void* ctx) {
     push = push && ch.getInvMass() > 0;
+    if (!friction) friction = storedFriction;
     if (push) ch.applyCentralImpulse(gravity * (dt / ch.getInvMass()));
     const btVector3 com = ch.getCenterOfMassPosition();
     // Suspension: a ray from the mount along -up, a spring over the travel and a hard stop
-    // past it.
+    // past it. The spring pushes along the contact normal: pushed along a tilted body's
+    // own up axis it would drive the vehicle along the ground.
     for (int i = 0; i < n; ++i) {
         const WheelParams& p = P[i];
         WheelState& s = *S[i];
@@ -238,7 +246,7 @@ void stepWheels(btDynamicsWorld& world, btRigidBody& ch, const btVector3& gravit
         s.normal = ray.m_hitNormalWorld.normalized();
         s.ground = ray.m_collisionObject;
         s.groundPart = ray.part;
-        s.groundFriction = ray.m_collisionObject->getFriction();
+        s.groundFriction = clampf(friction(ray.m_collisionObject, ray.part, ctx), 0, 1);
         float dist = ray.m_closestHitFraction * rayLen;
         float comp = rayLen - dist;
         s.length = clampf(dist - p.radius, 0, p.travel);
@@ -250,74 +258,97 @@ void stepWheels(btDynamicsWorld& world, btRigidBody& ch, const btVector3& gravit
         s.side = s.normal.cross(s.fwd);
         if (!push) continue;
         btVector3 v = ch.getVelocityInLocalPoint(s.rel) - groundVelocity(s.ground, s.point);
-        float compVel = -p.up.dot(v);
-        float k = ch.computeImpulseDenominator(s.point, p.up);
+        float closing = -s.normal.dot(v);
+        float k = ch.computeImpulseDenominator(s.point, s.normal);
         float meff = 1 / k;
         float j = p.spring * std::min(comp, p.travel) * dt;
         // Damping never more than stops the compression this step (stiff dampers on light
         // bodies would otherwise overshoot).
-        float cap = meff * std::fabs(compVel);
-        j += clampf(p.damper * compVel * dt, -cap, cap);
+        float cap = meff * std::fabs(closing);
+        j += clampf(p.damper * closing * dt, -cap, cap);
         if (j < 0) j = 0;
         if (comp > p.travel) {
-            float vAfter = -compVel + j * k;
+            float vAfter = -closing + j * k;
             float target = std::min((comp - p.travel) * 0.2f / dt, 2.0f);
             if (vAfter < target) j += (target - vAfter) * meff;
         }
-        ch.applyImpulse(p.up * j, s.rel);
+        ch.applyImpulse(s.normal * j, s.rel);
         if (btRigidBody* g = const_cast<btRigidBody*>(btRigidBody::upcast(s.ground));
             g && g->getInvMass() > 0)
-            g->applyImpulse(-p.up * j, s.point - g->getCenterOfMassPosition());
+            g->applyImpulse(-s.normal * j, s.point - g->getCenterOfMassPosition());
         s.impulse = j;
     }
     if (push) {
-        // Drive, then tyre friction across and along the wheel by sequential impulses, each
-        // bounded by the grip that the wheel's load gives.
+        // Tyre forces by sequential impulses. Each tyre has one budget, mu times its load
+        // (an ellipse of the two stiffnesses), shared by the drive, the brake, the rolling
+        // resistance and the sideways grip.
         // The brake works against the motor on the wheel itself before the tyre sees either,
         // so a brake stronger than the motor stops the vehicle.
-        float effBrake[64];
-        for (int i = 0; i < n; ++i) {
+        constexpr int kMaxWheels = 64;
+        float drive[kMaxWheels], holdCap[kMaxWheels];
+        int m = std::min(n, kMaxWheels);
+        for (int i = 0; i < m; ++i) {
             const WheelParams& p = P[i];
             WheelState& s = *S[i];
+            drive[i] = holdCap[i] = 0;
+            if (!s.grounded || s.impulse <= 0) continue;
             float motor = p.motorTorque, brakeT = std::fabs(p.brakeTorque);
-            if (s.grounded && motor != 0 && brakeT > 0) {
-                float vf = s.fwd.dot(ch.getVelocityInLocalPoint(s.rel) - groundVelocity(s.ground, s.point));
-                if (vf * motor >= 0 || std::fabs(vf) < 0.1f) {
-                    float cancel = std::min(std::fabs(motor), brakeT);
-                    motor -= std::copysign(cancel, motor);
-                    brakeT -= cancel;
-                }
+            float vf = s.fwd.dot(ch.getVelocityInLocalPoint(s.rel) - groundVelocity(s.ground, s.point));
+            if (motor != 0 && brakeT > 0 && (vf * motor >= 0 || std::fabs(vf) < 0.1f)) {
+                float cancel = std::min(std::fabs(motor), brakeT);
+                motor -= std::copysign(cancel, motor);
+                brakeT -= cancel;
             }
-            if (i < 64) effBrake[i] = brakeT;
-            if (!s.grounded) continue;
-            float grip = s.groundFriction * p.forwardStiffness * s.impulse;
-            float drive = clampf(motor / p.radius * dt, -grip, grip);
-            ch.applyImpulse(s.fwd * drive, s.rel);
-            s.forwardSlip = grip > 0 ? drive / grip : 0;
+            // The governor eases the motor off over the last few per cent below its speed.
+            if (p.governedSpeed > 0 && motor * vf > 0) {
+                float band = std::max(0.05f * p.governedSpeed, 0.2f);
+                motor *= clampf((p.governedSpeed - std::fabs(vf)) / band, 0, 1);
+            }
+            float capX = s.groundFriction * std::max(p.forwardStiffness, 0.0f) * s.impulse;
+            drive[i] = clampf(motor / p.radius * dt, -capX, capX);
+            holdCap[i] = brakeT / p.radius * dt + std::max(p.rollingResistance, 0.0f) * s.impulse;
+            s.accBrake = drive[i];
+            ch.applyImpulse(s.fwd * drive[i], s.rel);
         }
         for (int it = 0; it < kFrictionIterations; ++it)
-            for (int i = 0; i < n; ++i) {
+            for (int i = 0; i < m; ++i) {
                 const WheelParams& p = P[i];
                 WheelState& s = *S[i];
                 if (!s.grounded || s.impulse <= 0) continue;
+                float capX = s.groundFriction * std::max(p.forwardStiffness, 0.0f) * s.impulse;
+                float capY = s.groundFriction * std::max(p.sidewaysStiffness, 0.0f) * s.impulse;
                 btVector3 gv = groundVelocity(s.ground, s.point);
                 btVector3 v = ch.getVelocityInLocalPoint(s.rel) - gv;
-                float capS = s.groundFriction * p.sidewaysStiffness * s.impulse;
-                float lam = -s.side.dot(v) / ch.computeImpulseDenominator(s.point, s.side);
-                float old = s.accSide;
-                s.accSide = clampf(old + lam, -capS, capS);
-                ch.applyImpulse(s.side * (s.accSide - old), s.rel);
+                float y = clampf(s.accSide - s.side.dot(v) / ch.computeImpulseDenominator(s.point, s.side),
+                                 -capY, capY);
+                ch.applyImpulse(s.side * (y - s.accSide), s.rel);
+                s.accSide = y;
                 v = ch.getVelocityInLocalPoint(s.rel) - gv;
-                float capB =
-                    std::min(s.groundFriction * p.forwardStiffness * s.impulse,
-                             (i < 64 ? effBrake[i] : std::fabs(p.brakeTorque)) / p.radius * dt +
-                                 kRollingResistance * s.impulse);
-                lam = -s.fwd.dot(v) / ch.computeImpulseDenominator(s.point, s.fwd);
-                old = s.accBrake;
-                s.accBrake = clampf(old + lam, -capB, capB);
-                ch.applyImpulse(s.fwd * (s.accBrake - old), s.rel);
-                s.sidewaysSlip = capS > 0 ? s.accSide / capS : 0;
+                // Along the wheel: the drive, and against the rolling at most the brake and
+                // the rolling resistance.
+                float x = clampf(s.accBrake - s.fwd.dot(v) / ch.computeImpulseDenominator(s.point, s.fwd),
+                                 drive[i] - holdCap[i], drive[i] + holdCap[i]);
+                float ex = capX > 0 ? x / capX : 0, ey = capY > 0 ? y / capY : 0;
+                if (capX <= 0) x = 0;
+                float q = ex * ex + ey * ey;
+                if (q > 1) {
+                    float scale = 1 / std::sqrt(q);
+                    x *= scale;
+                    float y2 = y * scale;
+                    ch.applyImpulse(s.side * (y2 - s.accSide), s.rel);
+                    s.accSide = y2;
+                }
+                ch.applyImpulse(s.fwd * (x - s.accBrake), s.rel);
+                s.accBrake = x;
             }
+        for (int i = 0; i < m; ++i) {
+            const WheelParams& p = P[i];
+            WheelState& s = *S[i];
+            float capX = s.groundFriction * p.forwardStiffness * s.impulse;
+            float capY = s.groundFriction * p.sidewaysStiffness * s.impulse;
+            s.forwardSlip = capX > 0 ? s.accBrake / capX : 0;
+            s.sidewaysSlip = capY > 0 ? s.accSide / capY : 0;
+        }
     }
     // Spin: a grounded wheel rolls with the ground; a lifted one spins under its torques.
     for (int i = 0; i < n; ++i) {
@@ -516,7 +547,10 @@ void PhysicsWorld::buildBody(RigidBody& b) {
     I.body->setAngularVelocity(toBt(I.pendingAngular * kDeg2Rad));
     I.kinematic = b.isKinematic();
     if (I.kinematic) {
+        // No inverse inertia either: the solver must see a body nothing can turn, or a
+        // heavy load pushes the part aside.
         I.body->setMassProps(0, btVector3(0, 0, 0));
+        I.body->updateInertiaTensor();
         I.body->setCollisionFlags(I.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         I.body->setActivationState(DISABLE_DEACTIVATION);
     }
@@ -664,6 +698,7 @@ void PhysicsWorld::applyKinematic(RigidBody& b) {
         r.setLinearVelocity(btVector3(0, 0, 0));
         r.setAngularVelocity(btVector3(0, 0, 0));
         r.setMassProps(0, btVector3(0, 0, 0));
+        r.updateInertiaTensor();
         r.setCollisionFlags(r.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
         r.forceActivationState(DISABLE_DEACTIVATION);
     } else {
@@ -836,10 +871,12 @@ void PhysicsWorld::buildJoint(Component& j) {
                             cj->angularXMotion, cj->angularYMotion, cj->angularZMotion};
         std::copy(m, m + 6, motion);
     }
-    // The connected side (or the world) comes first: Bullet measures the linear axes in the
-    // first frame, so a limited axis is a line fixed to what the body hangs from.
+    // The joint's own body comes first: Bullet measures the linear axes in the first frame,
+    // and a joint's axes are those of the body that carries it. So a hook whose x and z are
+    // locked hangs along its own y axis and swings about the connected anchor, as a pendulum
+    // on its rope, whichever way the boom head is turned.
     J->constraint =
-        std::make_unique<btGeneric6DofSpring2Constraint>(rb, ra, frameB, frameA, rotateOrder(motion));
+        std::make_unique<btGeneric6DofSpring2Constraint>(ra, rb, frameA, frameB, rotateOrder(motion));
     for (int a = 0; a < 6; ++a)
         J->constraint->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, a);
     J->body = own;
@@ -847,6 +884,7 @@ void PhysicsWorld::buildJoint(Component& j) {
     J->built = true;
     if (cj) {
         auto* C = cj->impl();
+        C->frameA = frameA;
         C->anchor = cj->anchor;
         C->connectedAnchor = cj->connectedAnchor;
         C->autoConfigure = cj->autoConfigureConnectedAnchor;
@@ -901,6 +939,7 @@ void PhysicsWorld::applyJointSettings(ConfigurableJoint& cj) {
         }
     }
     std::copy(m, m + 6, C->motion);
+    C->slides = m[0] != JointMotion::Locked || m[1] != JointMotion::Locked || m[2] != JointMotion::Locked;
     C->limit = cj.linearLimit;
     C->angularLimit = cj.angularLimit;
     for (RigidBody* b : {C->body, C->connected})
@@ -930,6 +969,36 @@ void PhysicsWorld::syncJoints() {
     jointsDirty_ = false;
 }
 
+void PhysicsWorld::slideJoints() {
+    // Bullet's rows hold only while the two frames nearly coincide: with a rope's length
+    // between them, the turn of the hook's own axes would go unaccounted. So the own frame
+    // slides along its free and limited axes to where the connected frame is (within the
+    // limit), and the limits move by as much.
+    for (Component* j : joints_) {
+        auto* cj = dynamic_cast<ConfigurableJoint*>(j);
+        if (!cj) continue;
+        auto* C = cj->impl();
+        if (!C->built || !C->slides) continue;
+        btGeneric6DofSpring2Constraint& c = *C->constraint;
+        btTransform a = c.getRigidBodyA().getWorldTransform() * C->frameA;
+        btTransform b = c.getRigidBodyB().getWorldTransform() * c.getFrameOffsetB();
+        btVector3 d = a.getBasis().transpose() * (b.getOrigin() - a.getOrigin());
+        float lim = std::max(cj->linearLimit.limit, 0.0f);
+        btVector3 slide(0, 0, 0);
+        for (int k = 0; k < 3; ++k) {
+            if (C->motion[k] == JointMotion::Free) {
+                slide[k] = d[k];
+            } else if (C->motion[k] == JointMotion::Limited) {
+                slide[k] = clampf(d[k], -lim, lim);
+                c.setLimit(k, -lim - slide[k], lim - slide[k]);
+            }
+        }
+        btTransform moved = C->frameA;
+        moved.setOrigin(moved.getOrigin() + moved.getBasis() * slide);
+        c.setFrames(moved, c.getFrameOffsetB());
+    }
+}
+
 void PhysicsWorld::stepVehicles(float dt) {
     for (RigidBody* b : bodies_) {
         auto& I = *b->impl();
@@ -952,6 +1021,8 @@ void PhysicsWorld::stepVehicles(float dt) {
             p.mass = w.mass;
             p.forwardStiffness = w.forwardStiffness;
             p.sidewaysStiffness = w.sidewaysStiffness;
+            p.rollingResistance = w.rollingResistance;
+            p.governedSpeed = w.governedSpeed;
             p.motorTorque = w.motorTorque;
             p.brakeTorque = w.brakeTorque;
             p.steerDegrees = w.steerAngle;
@@ -959,7 +1030,23 @@ void PhysicsWorld::stepVehicles(float dt) {
         }
         bool push = !I.kinematic && !b->frozen;
         stepWheels(*world_, *I.body, b->useGravity ? gravity_ : btVector3(0, 0, 0), push, wheelParams_.data(),
-                   wheelStateScratch_.data(), int(n), dt);
+                   wheelStateScratch_.data(), int(n), dt, &PhysicsWorld::sceneFriction, this);
+    }
+}
+
+void PhysicsWorld::applyAirDrag(float dt) {
+    constexpr float kAirDensity = 1.225f; // kg/m^3, sea level
+    for (RigidBody* b : bodies_) {
+        if (!(b->dragArea > 0)) continue;
+        auto& I = *b->impl();
+        btRigidBody& r = *I.body;
+        if (I.kinematic || b->frozen || r.getInvMass() <= 0 || !r.isActive()) continue;
+        btVector3 v = r.getLinearVelocity();
+        float speed = v.length();
+        if (speed < 1e-4f) continue;
+        // Never more than stops the body within the step.
+        float dv = std::min(0.5f * kAirDensity * b->dragArea * speed * speed * r.getInvMass() * dt, speed);
+        r.applyCentralImpulse(v * (-dv / speed / r.getInvMass()));
     }
 }
 
@@ -969,6 +1056,7 @@ void PhysicsWorld::physicsStep(float dt) {
     syncStructure();
     syncPoses();
     syncJoints();
+    slideJoints();
     for (ConstantForce* f : forces_) {
         RigidBody* b = f->object().get<RigidBody>();
         if (!liveBody(b) || !b->impl()->body || b->isKinematic()) continue;
@@ -976,6 +1064,7 @@ void PhysicsWorld::physicsStep(float dt) {
         r.applyCentralForce(toBt(f->force) + r.getWorldTransform().getBasis() * toBt(f->relativeForce));
         r.activate();
     }
+    applyAirDrag(dt);
     stepVehicles(dt);
     // An empty world (menus, panels) costs nothing to step.
     if (world_->getNumCollisionObjects() > 0) world_->stepSimulation(dt, 0, dt);
@@ -1001,6 +1090,11 @@ void PhysicsWorld::writeBack() {
     // Poses written by the step are not moves from outside.
     for (RigidBody* b : bodies_)
         if (!b->impl()->kinematic) b->impl()->stamp = chainStamp(b->transform());
+}
+
+float PhysicsWorld::sceneFriction(const btCollisionObject* ground, int part, const void* world) {
+    Collider* c = static_cast<const PhysicsWorld*>(world)->colliderOf(ground, part);
+    return c ? c->friction : storedFriction(ground, part, nullptr);
 }
 
 Collider* PhysicsWorld::colliderOf(const btCollisionObject* o, int part) const {

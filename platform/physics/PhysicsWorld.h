@@ -48,6 +48,7 @@ struct WheelParams {
     btVector3 forward; // world, unit, before steering
     float radius = 0.5f, travel = 0.3f, spring = 35000, damper = 4500, mass = 20;
     float forwardStiffness = 1, sidewaysStiffness = 1;
+    float rollingResistance = 0.015f, governedSpeed = 0;
     float motorTorque = 0, brakeTorque = 0, steerDegrees = 0;
 };
 struct WheelState {
@@ -65,11 +66,16 @@ struct WheelState {
     btVector3 fwd, side, rel;
     float accSide = 0, accBrake = 0;
 };
+// The friction coefficient (0 to 1) of what a wheel stands on: a collision object and, for
+// a compound body, the index of its part.
+using GroundFriction = float (*)(const btCollisionObject* ground, int part, const void* ctx);
 // Rays, spring and damper, then tyre friction by sequential impulses, for all wheels of
 // one chassis. `gravity` is applied here (the chassis has its own gravity switched off) so
-// that friction holds against it within the same step.
+// that friction holds against it within the same step. Without `friction` a ground's
+// coefficient is read back from Bullet's (the square of the stored root).
 void stepWheels(btDynamicsWorld& world, btRigidBody& chassis, const btVector3& gravity, bool applyForces,
-                const WheelParams* params, WheelState* const* states, int count, float dt);
+                const WheelParams* params, WheelState* const* states, int count, float dt,
+                GroundFriction friction = nullptr, const void* ctx = nullptr);
 
 class PhysicsWorld : public SceneSystem {
   public:
@@ -101,6 +107,8 @@ class PhysicsWorld : public SceneSystem {
     bool liveBody(const RigidBody* b) const { return b && liveBodies_.count(b) != 0; }
     btDiscreteDynamicsWorld& bullet() { return *world_; }
     Collider* colliderOf(const btCollisionObject* o, int part) const;
+    // The friction the scene gave the collider a wheel stands on.
+    static float sceneFriction(const btCollisionObject* ground, int part, const void* world);
 
   private:
     struct TriggerPair {
@@ -130,7 +138,9 @@ class PhysicsWorld : public SceneSystem {
     void buildJoint(Component& j);
     void dropJoint(Component& j);
     void applyJointSettings(ConfigurableJoint& j);
+    void slideJoints();
     void stepVehicles(float dt);
+    void applyAirDrag(float dt);
     void writeBack();
     void gatherEvents();
     void dispatch(std::vector<Event>& events);
@@ -211,6 +221,8 @@ struct JointImpl {
 struct ConfigurableJoint::Impl : JointImpl {
     // The settings the constraint has.
     JointMotion motion[6] = {};
+    bool slides = false; // a linear axis is not locked
+    btTransform frameA;  // the anchor's frame in the body, before sliding
     SoftJointLimit limit;
     float angularLimit = 0;
     Vec3 anchor, connectedAnchor;

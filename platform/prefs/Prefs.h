@@ -3,9 +3,9 @@
 // Reads come from memory; every write reaches the database file before it returns.
 
 #include <map>
-#include <unordered_map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -13,18 +13,25 @@ struct sqlite3_stmt;
 namespace hy {
 
 class Prefs {
-public:
+  public:
     Prefs();
     ~Prefs();
     Prefs(const Prefs&) = delete;
     Prefs& operator=(const Prefs&) = delete;
 
-    // Opens the store file (created when missing). A file that is not a valid store is
-    // moved aside, one error line is logged and the store starts empty. "" or ":memory:"
-    // keeps the store in memory only.
+    // Opens the store file (created when missing, its folder 0700). "" or ":memory:" keeps
+    // the store in memory only. Returns whether writes reach the file. Only a file that
+    // SQLite finds is not a database, or corrupt, is moved aside (the store then starts
+    // empty); any other problem leaves the file as it is, with one error line:
+    //  - another copy of the game holds the store: its saved progress is read, nothing is
+    //    written;
+    //  - the file or its folder cannot be written (read-only, immutable, full disk): the
+    //    saved progress is read where it can be, and writes stay in memory.
     bool open(const std::string& path);
     void close();
     const std::string& path() const { return path_; }
+    // Whether writes reach the file (false in memory, read-only, or after a failed open).
+    bool savesToFile() const { return upsert_ != nullptr; }
 
     // A missing key, or one holding the other type, reads 0.
     int getInt(std::string_view key) const;
@@ -39,7 +46,7 @@ public:
     void saveNow();
     size_t size() const { return values_.size(); }
 
-private:
+  private:
     struct Value {
         bool isFloat = false;
         int i = 0;
@@ -50,13 +57,20 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
     using Map = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
-    bool openFile(const std::string& path);
+    int openFile(const std::string& path);
+    void closeDb();
+    void loadReadOnly(const std::string& path);
+    bool lock(const std::string& path);
+    void unlock();
+    void written(int rc);
     void write(std::string_view key, const Value& v);
     Map values_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* erase_ = nullptr;
     std::string path_;
+    std::string lockPath_; // the lock this store holds, "" for none
+    bool writeFailing_ = false;
 };
 
 // The store of the process (in memory until opened).

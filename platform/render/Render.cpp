@@ -8,8 +8,12 @@ RenderSettings& renderSettings() {
     static RenderSettings s;
     return s;
 }
-int qualityLevel() { return renderSettings().quality; }
-void setQualityLevel(int level) { renderSettings().quality = clamp(level, 0, 2); }
+int qualityLevel() {
+    return renderSettings().quality;
+}
+void setQualityLevel(int level) {
+    renderSettings().quality = clamp(level, 0, 2);
+}
 
 std::string ValueTraits<Material*>::read(const Json& j, Material*& v, const ResolveContext& ctx) {
     if (j.is_null()) {
@@ -25,6 +29,26 @@ std::string ValueTraits<Material*>::read(const Json& j, Material*& v, const Reso
     return {};
 }
 
+namespace {
+std::vector<Camera*> g_cameras; // live, in the order they went live
+}
+
+Camera::~Camera() {
+    std::erase(g_cameras, this);
+}
+
+void Camera::onLiveChanged(bool live) {
+    std::erase(g_cameras, this);
+    if (live) g_cameras.push_back(this);
+}
+
+Camera* viewCamera() {
+    Camera* best = nullptr;
+    for (Camera* c : g_cameras)
+        if (!best || c->depth >= best->depth) best = c;
+    return best;
+}
+
 HY_REGISTER(Camera) {
     t.field("fieldOfView", &Camera::fieldOfView)
         .field("nearClip", &Camera::nearClip)
@@ -34,7 +58,9 @@ HY_REGISTER(Camera) {
 HY_REGISTER(Light) {
     t.field("color", &Light::color).field("intensity", &Light::intensity).field("range", &Light::range);
 }
-HY_REGISTER(MeshRenderer) { t.field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material); }
+HY_REGISTER(MeshRenderer) {
+    t.field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material);
+}
 HY_REGISTER(PolylineRenderer) {
     t.property<std::vector<Vec3>>("positions", [](const PolylineRenderer& p) { return p.positions; })
         .field("startWidth", &PolylineRenderer::startWidth)

@@ -40,7 +40,15 @@ class Camera : public Component {
     float fieldOfView = 60; // vertical, degrees
     float nearClip = 0.3f, farClip = 1000;
     int depth = 0; // the highest live camera draws the view
+    ~Camera() override;
+
+  protected:
+    void onLiveChanged(bool live) override;
 };
+
+// The live camera that draws the view: the highest depth, the latest to go live among
+// equals; null when none is live. Kept as cameras come and go, so asking costs nothing.
+Camera* viewCamera();
 
 class Light : public Component {
     HY_TYPE(Light)

@@ -7,7 +7,6 @@
 #include <GL/glext.h>
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
-#include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 #include <stb_image_write.h>
 
@@ -17,7 +16,10 @@
 #include "platform/render/MeshData.h"
 #include "platform/render/Render.h"
 #include "platform/render/TextureData.h"
+#include "platform/render/UiRenderer.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/UiLayout.h"
+#include "platform/ui/UiPointers.h"
 
 #include <array>
 #include <cmath>
@@ -240,11 +242,6 @@ template <class F> void forEachLive(Scene* s, F&& f) {
         walk(*r);
 }
 
-ImU32 imColor(Color c) {
-    return IM_COL32(int(clamp01(c.r) * 255), int(clamp01(c.g) * 255), int(clamp01(c.b) * 255),
-                    int(clamp01(c.a) * 255));
-}
-
 } // namespace
 
 struct Window::Impl {
@@ -255,8 +252,10 @@ struct Window::Impl {
     std::map<std::string, Mesh, std::less<>> meshes;
     std::map<std::string, GLuint, std::less<>> textures;
     bool imgui = false;
-    float wheel = 0;
-    Vec2 mouseDelta;
+    UiList ui;
+    UiPointers pointers;
+    UiRenderer uiRenderer;
+    UiCanvas canvas;
 
     static void vertexLayout() {
         const GLsizei stride = sizeof(MeshVertex);
@@ -408,80 +407,6 @@ struct Window::Impl {
             });
         glBindVertexArray(0);
     }
-
-    // The on-screen layer: a 1920 x 1080 canvas, origin bottom left, y up, positions are centres.
-    void drawUi(Runtime& rt, int w, int h) {
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui_ImplSDL2_NewFrame();
-        ImGui::NewFrame();
-        float sx = float(w) / 1920.0f, sy = float(h) / 1080.0f;
-        auto toScreen = [&](Vec3 p) { return ImVec2(p.x * sx, float(h) - p.y * sy); };
-        ImDrawList* dl = ImGui::GetBackgroundDrawList();
-        Scene* scenes[2] = {rt.activeScene(), &rt.persistentScene()};
-        std::vector<Button*> buttons;
-        std::vector<Slider*> sliders;
-        for (Scene* s : scenes)
-            forEachLive(s, [&](Component& c) {
-                if (auto* im = dynamic_cast<Image*>(&c)) {
-                    if (!im->shown) return;
-                    ImVec2 ctr = toScreen(im->position);
-                    ImVec2 half(im->size.x * sx * 0.5f, im->size.y * sy * 0.5f);
-                    float a = -im->rotation * kDeg2Rad;
-                    auto corner = [&](float x, float y) {
-                        return ImVec2(ctr.x + x * std::cos(a) - y * std::sin(a),
-                                      ctr.y + x * std::sin(a) + y * std::cos(a));
-                    };
-                    float fx = half.x * (2 * clamp01(im->fillAmount) - 1);
-                    dl->AddQuadFilled(corner(-half.x, -half.y), corner(fx, -half.y), corner(fx, half.y),
-                                      corner(-half.x, half.y), imColor(im->color));
-                } else if (auto* t = dynamic_cast<Text*>(&c)) {
-                    if (!t->shown || t->text.empty()) return;
-                    ImVec2 p = toScreen(t->position);
-                    float size = t->fontSize * sy;
-                    ImVec2 ext = ImGui::GetFont()->CalcTextSizeA(size, 1e9f, 0, t->text.c_str());
-                    dl->AddText(ImGui::GetFont(), size, ImVec2(p.x - ext.x / 2, p.y - ext.y / 2),
-                                imColor(t->color), t->text.c_str());
-                } else if (auto* b = dynamic_cast<Button*>(&c)) {
-                    buttons.push_back(b);
-                } else if (auto* sl = dynamic_cast<Slider*>(&c)) {
-                    sliders.push_back(sl);
-                }
-            });
-        int id = 0;
-        for (Button* b : buttons) {
-            ImVec2 p = toScreen(b->position);
-            ImVec2 size(b->size.x * sx, b->size.y * sy);
-            ImGui::SetNextWindowPos(ImVec2(p.x - size.x / 2, p.y - size.y / 2));
-            ImGui::SetNextWindowBgAlpha(0.0f);
-            std::string wid = "##b" + std::to_string(id++);
-            ImGui::Begin(wid.c_str(), nullptr,
-                         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
-                             ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoFocusOnAppearing);
-            std::string label = (b->label.empty() ? b->object().name() : b->label) + wid;
-            ImGui::BeginDisabled(!b->interactable);
-            ImGui::Button(label.c_str(), size);
-            ImGui::EndDisabled();
-            // Press and release are separate events: held motions run between them.
-            if (ImGui::IsItemActivated()) b->queuePress();
-            if (ImGui::IsItemDeactivated()) b->queueRelease();
-            ImGui::End();
-        }
-        for (Slider* s : sliders) {
-            ImVec2 p = toScreen(s->position);
-            ImGui::SetNextWindowPos(ImVec2(p.x - s->size.x * sx / 2, p.y - s->size.y * sy / 2));
-            std::string wid = "##s" + std::to_string(id++);
-            ImGui::Begin(wid.c_str(), nullptr,
-                         ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings |
-                             ImGuiWindowFlags_AlwaysAutoResize);
-            float v = s->value();
-            ImGui::SetNextItemWidth(s->size.x * sx);
-            if (ImGui::SliderFloat((s->object().name() + wid).c_str(), &v, s->minValue, s->maxValue))
-                s->queueValue(v);
-            ImGui::End();
-        }
-        ImGui::Render();
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    }
 };
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
@@ -489,7 +414,6 @@ Window::Window() : impl_(std::make_unique<Impl>()) {}
 Window::~Window() {
     if (impl_->imgui) {
         ImGui_ImplOpenGL3_Shutdown();
-        ImGui_ImplSDL2_Shutdown();
         ImGui::DestroyContext();
     }
     if (impl_->gl) SDL_GL_DeleteContext(impl_->gl);
@@ -523,11 +447,11 @@ bool Window::open(const WindowOptions& o) {
     SDL_GL_SetSwapInterval(1);
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
-    ImGui::GetIO().IniFilename = nullptr;
-    ImGui::StyleColorsDark();
-    ImGui_ImplSDL2_InitForOpenGL(impl_->win, impl_->gl);
     ImGui_ImplOpenGL3_Init("#version 330 core");
     impl_->imgui = true;
+    impl_->uiRenderer.init();
+    // Touches are handled as touches (several at once), not as a synthetic mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     impl_->initGl();
     return true;
 }
@@ -542,11 +466,14 @@ int Window::run(Runtime& rt) {
         bool quit = false;
         float wheel = 0;
         Vec2 mouse;
+        int winW = 0, winH = 0;
+        SDL_GetWindowSize(impl_->win, &winW, &winH);
+        Impl& m = *impl_;
+        m.ui.update(rt);
+        m.canvas = UiCanvas::forWindow(float(winW), float(winH));
         while (SDL_PollEvent(&e)) {
-            ImGui_ImplSDL2_ProcessEvent(&e);
             if (e.type == SDL_QUIT) quit = true;
-            bool uiKeys = ImGui::GetIO().WantTextInput;
-            if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !uiKeys && !e.key.repeat)
+            if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !e.key.repeat)
                 if (auto k = mapKey(e.key.keysym.sym)) {
                     if (e.type == SDL_KEYDOWN)
                         in.keyDown(*k);
@@ -554,9 +481,32 @@ int Window::run(Runtime& rt) {
                         in.keyUp(*k);
                     held[size_t(*k)] = e.type == SDL_KEYDOWN;
                 }
-            if (e.type == SDL_MOUSEMOTION) mouse = mouse + Vec2{float(e.motion.xrel), float(-e.motion.yrel)};
+            bool fromTouch = (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
+                             e.button.which == SDL_TOUCH_MOUSEID;
+            if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT && !fromTouch)
+                m.pointers.down(-1, {float(e.button.x), float(e.button.y)}, m.ui, m.canvas);
+            if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && !fromTouch)
+                m.pointers.up(-1, {float(e.button.x), float(e.button.y)}, m.ui, m.canvas);
+            if (e.type == SDL_MOUSEMOTION && e.motion.which != SDL_TOUCH_MOUSEID) {
+                mouse = mouse + Vec2{float(e.motion.xrel), float(-e.motion.yrel)};
+                m.pointers.move(-1, {float(e.motion.x), float(e.motion.y)}, m.ui, m.canvas);
+            }
+            if (e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP || e.type == SDL_FINGERMOTION) {
+                long id = long(e.tfinger.fingerId & 0x3FFFFFFF);
+                Vec2 p{e.tfinger.x * float(winW), e.tfinger.y * float(winH)};
+                if (e.type == SDL_FINGERDOWN)
+                    m.pointers.down(id, p, m.ui, m.canvas);
+                else if (e.type == SDL_FINGERUP)
+                    m.pointers.up(id, p, m.ui, m.canvas);
+                else
+                    m.pointers.move(id, p, m.ui, m.canvas);
+            }
             if (e.type == SDL_MOUSEWHEEL) wheel += float(e.wheel.y);
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) in.releaseAll();
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                in.releaseAll();
+                std::fill(std::begin(held), std::end(held), false);
+                m.pointers.cancelAll();
+            }
             // Losing and regaining focus is the desktop's going to the background and back.
             if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
                 appState().setBackground(true);
@@ -568,7 +518,9 @@ int Window::run(Runtime& rt) {
         in.setAxis("Horizontal", clamp(h(Key::Right) + h(Key::D) - h(Key::Left) - h(Key::A), -1.0f, 1.0f));
         in.setAxis("Vertical", clamp(h(Key::Up) + h(Key::W) - h(Key::Down) - h(Key::S), -1.0f, 1.0f));
         // Mouse look only while the right button is held, so the on-screen controls stay usable.
-        bool look = (SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_RIGHT)) || in.cursorLocked();
+        bool look = ((SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_RIGHT)) &&
+                     !impl_->pointers.holds(-1)) ||
+                    in.cursorLocked();
         in.setAxis("Mouse X", look ? mouse.x * 0.1f : 0.0f);
         in.setAxis("Mouse Y", look ? mouse.y * 0.1f : 0.0f);
         in.setAxis("Mouse ScrollWheel", wheel * 0.1f);
@@ -585,7 +537,10 @@ int Window::run(Runtime& rt) {
         int w = 0, hgt = 0;
         SDL_GL_GetDrawableSize(impl_->win, &w, &hgt);
         impl_->drawScene(rt, w, hgt);
-        impl_->drawUi(rt, w, hgt);
+        impl_->ui.update(rt);
+        // The layer is laid out in window points and drawn at the drawable's pixels.
+        UiCanvas drawn = UiCanvas::forWindow(float(w), float(hgt));
+        impl_->uiRenderer.draw(impl_->ui, drawn);
         if (!opts_.screenshot.empty() && opts_.frames && frame == opts_.frames - 1)
             saveScreenshot(opts_.screenshot);
         SDL_GL_SwapWindow(impl_->win);

@@ -71,6 +71,7 @@ const std::vector<Option>& options() {
         {"--scene", "NAME", [](CommandLine& c, const std::string& v) { return text(v, c.scene); }},
         {"--screenshot", "FILE.png",
          [](CommandLine& c, const std::string& v) { return text(v, c.screenshot); }},
+        {"--mute", nullptr, [](CommandLine& c, const std::string&) { return c.mute = true, std::string(); }},
     };
     return rows;
 }

@@ -11,7 +11,8 @@ namespace hy {
 struct CommandLine {
     bool headless = false;
     bool help = false;
-    long frames = -1; // -1: not given
+    bool mute = false; // the window opens no sound device
+    long frames = -1;  // -1: not given
     double frameTime = 1.0 / 60.0;
     std::string scene, replay, dataDir, screenshot;
     std::vector<std::string> sceneDirs;

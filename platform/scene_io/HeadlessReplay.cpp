@@ -66,10 +66,7 @@ int runHeadlessReplay(const HeadlessReplayOptions& options) {
     if (!runner.parseFile(options.replay)) return 2;
 
     SceneLibrary library;
-    if (options.builtInScenes) {
-        std::string builtIn = SceneLibrary::builtInFolder();
-        if (!builtIn.empty()) library.addFolder(builtIn, false);
-    }
+    if (options.builtInScenes) library.addShippedFolder();
     for (auto& d : options.sceneDirs)
         library.addFolder(d, true);
     if (!library.errors().empty()) {

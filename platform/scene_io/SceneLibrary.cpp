@@ -28,21 +28,35 @@ int SceneLibrary::failedLoads() {
 }
 
 std::string SceneLibrary::builtInFolder() {
+    // Not the working folder: a "scenes" folder wherever the game is started from must not
+    // swap the game's own scenes.
     std::error_code ec;
-    if (fs::is_directory("scenes", ec)) return "scenes";
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
-    for (const fs::path& p : {exe.parent_path().parent_path() / "scenes", exe.parent_path() / "scenes"})
+    const fs::path bin = exe.parent_path();
+    for (const fs::path& p :
+         {bin.parent_path() / "scenes", bin / "scenes", bin.parent_path() / "share/heavyyard/scenes"})
         if (fs::is_directory(p, ec)) return p.string();
     return {};
 }
 
+void SceneLibrary::addShippedFolder() {
+    if (std::string dir = builtInFolder(); !dir.empty()) add(dir, false, true);
+}
+
 void SceneLibrary::addFolder(const std::string& dir, bool required) {
+    add(dir, required, false);
+}
+
+void SceneLibrary::add(const std::string& dir, bool required, bool shipped) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
         if (required) errors_.push_back(dir + ": -: folder: expected a scenes folder, found none");
         return;
     }
+    std::string real = fs::canonical(dir, ec).string();
+    if (std::find(realRoots_.begin(), realRoots_.end(), real) != realRoots_.end()) return;
+    realRoots_.push_back(real);
     std::string root = dir;
     while (root.size() > 1 && root.back() == '/')
         root.pop_back();
@@ -73,12 +87,20 @@ void SceneLibrary::addFolder(const std::string& dir, bool required) {
     std::sort(files.begin(), files.end());
     for (auto& f : files) {
         std::string name = f.stem().string();
-        if (const Entry* other = find(name)) {
+        auto other =
+            std::find_if(scenes_.begin(), scenes_.end(), [&](const Entry& e) { return e.name == name; });
+        if (other != scenes_.end() && other->shipped && !shipped) {
+            log::debug("Scene '" + name + "' from " + f.generic_string() + " replaces the game's own " +
+                       other->file);
+            *other = {name, f.generic_string(), root, false};
+            continue;
+        }
+        if (other != scenes_.end()) {
             errors_.push_back(f.generic_string() + ": -: name: expected a unique scene name, found \"" +
                               name + "\" also in " + other->file);
             continue;
         }
-        scenes_.push_back({name, f.generic_string(), root});
+        scenes_.push_back({name, f.generic_string(), root, shipped});
     }
 }
 

@@ -16,15 +16,21 @@ class Runtime;
 class SceneLibrary {
   public:
     struct Entry {
-        std::string name; // file name without .json
-        std::string file; // path as found
-        std::string root; // the scenes folder it came from
+        std::string name;     // file name without .json
+        std::string file;     // path as found
+        std::string root;     // the scenes folder it came from
+        bool shipped = false; // from the game's own folder
     };
 
-    // Adds the scene files under `dir`; `required` makes a missing folder an error.
+    // Adds the scene files under `dir`; `required` makes a missing folder an error. A
+    // folder already added (by any path to it) counts once. A scene of the same name as a
+    // shipped one replaces it (a debug line says so); any other repeated name is an error.
     void addFolder(const std::string& dir, bool required = true);
-    // The game's own scenes folder: "scenes" in the working folder, else beside the
-    // executable's folder ("build/../scenes"); "" when there is none.
+    // Adds the game's own folder (builtInFolder), when there is one.
+    void addShippedFolder();
+    // The game's own scenes folder, found from the executable and never from the working
+    // folder: "<exe folder>/../scenes" (a build tree), "<exe folder>/scenes", or
+    // "<prefix>/share/heavyyard/scenes" for an executable in "<prefix>/bin"; "" when none.
     static std::string builtInFolder();
 
     // Start-up errors (duplicate names, missing folders), one line each.
@@ -47,7 +53,9 @@ class SceneLibrary {
     static int failedLoads();
 
   private:
+    void add(const std::string& dir, bool required, bool shipped);
     std::vector<Entry> scenes_;
+    std::vector<std::string> realRoots_; // resolved, to find a folder given twice
     std::vector<std::string> roots_;
     std::vector<std::string> errors_;
     std::map<std::string, std::string, std::less<>> clips_; // name -> file

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/input/Input.h"
 
 #include <functional>
 
@@ -19,7 +20,8 @@ const bool installed = [] {
         rt.addStageHook(Stage::Input, [] {
             auto q = std::move(queue());
             queue().clear();
-            for (auto& f : q) f();
+            for (auto& f : q)
+                f();
         });
     });
     return true;
@@ -53,25 +55,48 @@ void invokeBindings(const std::vector<EventBinding>& bindings, const Json* value
     }
 }
 
+Button::~Button() {
+    dropAxis();
+}
+
+void Button::dropAxis() {
+    if (!axisHeld_) return;
+    axisHeld_ = false;
+    input().holdAxis(heldAxis_, -heldValue_);
+}
+
+// A hidden or destroyed hold button lets go of its axis, so a panel that opens over the
+// pedals does not leave the truck driving.
+void Button::onLiveChanged(bool isLive) {
+    if (!isLive) dropAxis();
+}
+
 void Button::press() {
     if (!interactable || !live()) return;
     held_ = true;
+    if (!axis.empty() && !axisHeld_) {
+        axisHeld_ = true;
+        heldAxis_ = axis;
+        heldValue_ = axisValue;
+        input().holdAxis(heldAxis_, heldValue_);
+    }
     invokeBindings(onPress);
 }
 
-void Button::release() {
+void Button::release(bool click) {
+    dropAxis();
     if (!interactable || !live()) return;
     bool wasHeld = held_;
     held_ = false;
     invokeBindings(onRelease);
-    if (wasHeld && live()) invokeBindings(onClick);
+    if (click && wasHeld && live()) invokeBindings(onClick);
 }
 
 void Button::queuePress() {
     later(*this, [](Component& c) { static_cast<Button&>(c).press(); });
 }
-void Button::queueRelease() {
-    later(*this, [](Component& c) { static_cast<Button&>(c).release(); });
+void Button::queueRelease(bool click) {
+    later(*this, [click](Component& c) { static_cast<Button&>(c).release(click); });
 }
 void Button::queueClick() {
     later(*this, [](Component& c) {
@@ -116,12 +141,14 @@ std::string ValueTraits<EventBinding>::read(const Json& j, EventBinding& v, cons
     const HandlerInfo* h = t->handler(b.handler);
     if (!h) return "expected a handler of " + b.component + ", found \"" + b.handler + "\"";
     if (j.contains("arg")) {
-        if (h->arg == ArgKind::None) return "expected no arg for " + b.component + "." + b.handler + ", found " + describeJson(j["arg"]);
+        if (h->arg == ArgKind::None)
+            return "expected no arg for " + b.component + "." + b.handler + ", found " +
+                   describeJson(j["arg"]);
         b.arg = j["arg"];
     }
     if (!b.target->getByTypeName(b.component) && ctx.scene)
-        return "expected an object with a " + b.component + " component, found \"" + j["target"].get<std::string>() +
-               "\" without one";
+        return "expected an object with a " + b.component + " component, found \"" +
+               j["target"].get<std::string>() + "\" without one";
     v = std::move(b);
     return {};
 }
@@ -133,37 +160,50 @@ Json ValueTraits<EventBinding>::write(const EventBinding& v) {
 }
 
 HY_REGISTER(Image) {
-    t.field("shown", &Image::shown)
+    t.field("anchor", &Image::anchor)
+        .field("shown", &Image::shown)
         .field("color", &Image::color)
         .field("position", &Image::position)
         .field("rotation", &Image::rotation)
         .field("size", &Image::size)
         .field("sprite", &Image::sprite)
-        .field("fillAmount", &Image::fillAmount);
+        .field("fillAmount", &Image::fillAmount)
+        .field("cornerRadius", &Image::cornerRadius)
+        .field("blocksInput", &Image::blocksInput);
 }
 HY_REGISTER(Text) {
-    t.field("text", &Text::text)
+    t.field("anchor", &Text::anchor)
+        .field("text", &Text::text)
         .field("shown", &Text::shown)
         .field("color", &Text::color)
         .field("position", &Text::position)
-        .field("fontSize", &Text::fontSize);
+        .field("fontSize", &Text::fontSize)
+        .field("shadow", &Text::shadow);
 }
 HY_REGISTER(Button) {
     t.field("interactable", &Button::interactable)
         .field("onClick", &Button::onClick)
         .field("onPress", &Button::onPress)
         .field("onRelease", &Button::onRelease)
+        .field("anchor", &Button::anchor)
         .field("label", &Button::label)
+        .field("icon", &Button::icon)
+        .field("color", &Button::color)
+        .field("fontSize", &Button::fontSize)
         .field("position", &Button::position)
-        .field("size", &Button::size);
+        .field("size", &Button::size)
+        .field("axis", &Button::axis)
+        .field("axisValue", &Button::axisValue);
 }
 HY_REGISTER(Slider) {
-    t.property<float>("value", [](const Slider& s) { return s.value(); },
-                      [](Slider& s, const float& v) { s.setValueSilently(v); })
+    t.property<float>(
+         "value", [](const Slider& s) { return s.value(); },
+         [](Slider& s, const float& v) { s.setValueSilently(v); })
         .field("minValue", &Slider::minValue)
         .field("maxValue", &Slider::maxValue)
         .field("onValueChanged", &Slider::onValueChanged)
         .field("interactable", &Slider::interactable)
+        .field("anchor", &Slider::anchor)
         .field("position", &Slider::position)
         .field("size", &Slider::size);
 }

@@ -84,4 +84,25 @@ TEST_F(DrivingTest, StandsStillWithNoThrottle) {
     EXPECT_LT(distance(car->transform().position(), start), 0.05f);
 }
 
+// Let go of the throttle and the vehicle rolls out over v^2 / (2 a) at the kit's roll-out
+// deceleration: a few metres, not tens, whatever it weighs.
+TEST_F(DrivingTest, ReleasedThrottleRollsOutWithinAFewMetres) {
+    for (float mass : {1000.0f, 3800.0f}) {
+        SCOPED_TRACE(mass);
+        body->mass = mass;
+        c->motorTorque = 800 * mass / 1000;
+        input().setAxis("Vertical", 1);
+        for (int i = 0; i < 600 && c->forwardSpeed() < 5; ++i)
+            rt.frame(kDt);
+        input().setAxis("Vertical", 0);
+        float v0 = c->forwardSpeed();
+        Vec3 from = car->transform().position();
+        for (int i = 0; i < 600 && c->forwardSpeed() > 0.02f; ++i)
+            rt.frame(kDt);
+        float law = v0 * v0 / (2 * c->rollOutDeceleration);
+        EXPECT_NEAR(distance(car->transform().position(), from), law, 0.15f * law);
+        EXPECT_LT(law, 10.0f);
+    }
+}
+
 } // namespace

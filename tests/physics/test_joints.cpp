@@ -53,11 +53,12 @@ TEST_F(JointTest, HookHangsTheRopeLengthBelowItsAnchorAndFollowsAChangedLength) 
     joint->linearLimit.limit = -1; // below 0 acts as 0: the hook comes up to the anchor
     steps(150);
     EXPECT_NEAR(drop(), 0.0f, 0.05f);
-    // The boom moves and the hook goes with it (x and z are locked to it).
+    // The boom moves and the hook goes with it, swinging on its rope until it hangs under
+    // the boom head again.
     joint->linearLimit.limit = 3;
     steps(100);
     moveBoom({2, 10, 0}, 100);
-    steps(100);
+    steps(300);
     EXPECT_NEAR(hook->transform().position().x, 2, 0.05f);
     EXPECT_NEAR(drop(), 3.0f, 0.05f);
 }
@@ -205,4 +206,130 @@ TEST(PhysicsDeterminism, TwoRunsOfTheSameSceneGiveIdenticalPosesAfter1000Steps) 
         EXPECT_EQ(a[i], b[i]) << i;
     // And the car did move: the check is not of a still scene.
     EXPECT_GT(std::fabs(a[7] - 0) + std::fabs(a[9]), 1.0f);
+}
+
+namespace {
+
+float degreesBetween(Vec3 a, Vec3 b) {
+    float c = dot(a.normalized(), b.normalized());
+    return std::acos(std::clamp(c, -1.0f, 1.0f)) * kRad2Deg;
+}
+
+// A hook on the crane's rope joint (x and z locked, y limited, free to swing about x and z)
+// under a kinematic boom head at a given boom angle.
+struct HookTest : PhysicsTest {
+    static constexpr float kMass = 50;
+    static constexpr Vec3 kSize{0.3f, 0.5f, 0.3f};
+    static constexpr float kAnchor = 0.62f;
+    SceneObject* boom = nullptr;
+    SceneObject* hook = nullptr;
+    Vec3 pivot;
+    // The hook stowed against the boom head (turned with it), then released on a rope of
+    // `rope` metres, hanging `tilt` degrees off the boom head's own down axis about z.
+    void release(float boomAngle, float rope, float tilt, float drag) {
+        Quat turn = Quat::axisAngle(Vec3::right(), boomAngle);
+        boom = &box("Boom", {0, 12, 0}, {0.4f, 0.4f, 0.4f});
+        boom->transform().setRotation(turn);
+        boom->get<RigidBody>()->setKinematic(true);
+        pivot = boom->transform().position();
+        Quat q = turn * Quat::axisAngle(Vec3::forward(), tilt);
+        Vec3 at = pivot - q * Vec3{0, rope + kAnchor, 0};
+        hook = &box("Hook", at, kSize, kMass);
+        hook->transform().setRotation(q);
+        steps(1);
+        auto& j = hook->add<ConfigurableJoint>();
+        j.xMotion = j.zMotion = JointMotion::Locked;
+        j.yMotion = JointMotion::Limited;
+        j.angularYMotion = JointMotion::Locked;
+        j.connectedBody = boom->get<RigidBody>();
+        j.anchor = {0, kAnchor, 0};
+        j.autoConfigureConnectedAnchor = false;
+        j.connectedAnchor = {0, 0, 0};
+        j.linearLimit = {rope, 0, 0};
+        hook->get<RigidBody>()->drag = drag;
+    }
+    // Degrees between the rope (pivot to the hook's anchor) and the plumb line.
+    float ropeOffPlumb() const {
+        Vec3 rope = pivot - hook->transform().pointToWorld({0, kAnchor, 0});
+        return degreesBetween(rope, Vec3::up());
+    }
+    // The damped physical pendulum of this hook: pivot to centre of mass d, inertia about
+    // the pivot I; linear drag acts on the centre's speed, angular drag on the turn.
+    struct Law {
+        float omega0, gamma;
+        float period() const { return 2 * kPi / std::sqrt(omega0 * omega0 - gamma * gamma); }
+        // From rest at an angle, the first pass through the plumb line.
+        float firstCrossing() const {
+            float wd = std::sqrt(omega0 * omega0 - gamma * gamma);
+            return (kPi - std::atan(wd / gamma)) / wd;
+        }
+    };
+    static Law law(float rope, float drag, float angularDrag) {
+        float d = rope + kAnchor;
+        float icm = kMass / 12 * (kSize.x * kSize.x + kSize.y * kSize.y);
+        float ip = icm + kMass * d * d;
+        float c = (kMass * d * d * drag + icm * angularDrag) / ip;
+        return {std::sqrt(kMass * 9.81f * d / ip), c / 2};
+    }
+    // Times at which the hook's centre passes the plumb line under the pivot.
+    std::vector<float> crossings(float seconds) {
+        std::vector<float> out;
+        float prev = hook->transform().position().x - pivot.x;
+        for (int i = 1; i <= int(seconds * 50); ++i) {
+            steps(1);
+            float x = hook->transform().position().x - pivot.x;
+            if ((prev < 0) != (x < 0)) out.push_back((float(i) - x / (x - prev)) * 0.02f);
+            prev = x;
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(HookTest, HookHangsPlumbUnderTheBoomHeadAtEveryBoomAngle) {
+    for (float angle : {0.0f, 10.0f, 40.0f, 60.0f, 80.0f}) {
+        SCOPED_TRACE(angle);
+        release(angle, 4, 0, 2);
+        steps(20 * 50);
+        EXPECT_LT(ropeOffPlumb(), 1.0f);
+        EXPECT_LT(degreesBetween(hook->transform().up(), Vec3::up()), 1.0f);
+        EXPECT_NEAR((pivot - hook->transform().pointToWorld({0, kAnchor, 0})).length(), 4, 0.05f);
+        destroy(*boom);
+        destroy(*hook);
+        steps(1);
+    }
+}
+
+TEST_F(HookTest, HookSwingsWithThePeriodOfItsPendulum) {
+    struct Case {
+        float rope, drag;
+    };
+    for (Case k : {Case{4.33f, 0}, Case{7.29f, 0}, Case{4.33f, 2}, Case{7.29f, 2}}) {
+        SCOPED_TRACE(k.rope);
+        SCOPED_TRACE(k.drag);
+        release(0, k.rope, 10, k.drag);
+        Law l = law(k.rope, k.drag, hook->get<RigidBody>()->angularDrag);
+        std::vector<float> t = crossings(30);
+        ASSERT_GE(t.size(), 1u);
+        if (k.drag == 0) {
+            ASSERT_GE(t.size(), 5u);
+            float period = (t[4] - t[0]) / 2;
+            EXPECT_NEAR(period, l.period(), 0.02f * l.period());
+        } else {
+            // Heavily damped: the first pass through the plumb line, and the half period to
+            // the next while the swing is still large enough to see.
+            // Near critical damping (the long rope) the crossing time moves four times as
+            // fast as the damping itself, so its 8 per cent is 2 per cent of the damping.
+            float tol = k.rope < 5 ? 0.05f : 0.08f;
+            EXPECT_NEAR(t[0], l.firstCrossing(), tol * l.firstCrossing());
+            if (k.rope < 5) {
+                ASSERT_GE(t.size(), 2u);
+                EXPECT_NEAR(t[1] - t[0], l.period() / 2, 0.05f * l.period() / 2);
+            }
+        }
+        destroy(*boom);
+        destroy(*hook);
+        steps(1);
+    }
 }

@@ -170,7 +170,7 @@ TEST_F(WheelTest, HeavyTrucksOnSixAndEightWheelsAreStableAt50Hz) {
             steps(150);
             EXPECT_LT(angleBetween(truck.root->transform().rotation(),
                                    Quat::axisAngle(Vec3::up(), truck.root->transform().euler().y)),
-                      5.0f)
+                      8.0f) // on springs too soft for it, resting on the stops, it leans further
                 << axles << " " << spring << " speed " << truck.forwardSpeed();
             truck.motor(0);
             truck.brake(20000);

@@ -8,6 +8,7 @@
 #include "platform/render/Render.h"
 #include "presentation/ColorPicker.h"
 #include "presentation/Parallax.h"
+#include "presentation/SettingsStore.h"
 #include "presentation/ayar.h"
 #include "presentation/kontrol.h"
 #include "presentation/skys.h"
@@ -196,3 +197,84 @@ TEST_F(ColorTest, StoredChoiceIsAppliedWhenTheVehicleNextStarts) {
 }
 
 } // namespace
+
+// The settings the player changed come back in the next scene that starts a SettingsStore.
+class StoredSettingsTest : public SettingsTest {
+  protected:
+    static std::vector<bool> activeFlags(const std::vector<hy::SceneObject*>& objs) {
+        std::vector<bool> v;
+        for (auto* o : objs)
+            v.push_back(o->activeSelf());
+        return v;
+    }
+    struct Menu {
+        ayar* settings;
+        hy::Slider* slider;
+        hy::AudioSource* music;
+        SettingsStore* store;
+    };
+    // A fresh scene, as at a restart: the slider at `sliderValue`, two skies.
+    Menu menu(float sliderValue = 1) {
+        rt.registerScene("menu", [](hy::Scene&) { return true; });
+        rt.loadSceneNow("menu");
+        Menu m;
+        hy::SceneObject& o = rt.scene().createObject("Settings");
+        m.music = &o.add<hy::AudioSource>();
+        m.settings = &o.add<ayar>();
+        m.settings->muzik = m.music;
+        m.slider = &o.add<hy::Slider>();
+        m.slider->setValueSilently(sliderValue);
+        m.store = &o.add<SettingsStore>();
+        m.store->settings = m.settings;
+        m.store->volume = m.slider;
+        m.store->skies = {&rt.scene().material("Day"), &rt.scene().material("Dusk")};
+        m.store->skyMarks = {&rt.scene().createObject("DayMark"), &rt.scene().createObject("DuskMark")};
+        for (int i = 0; i < 3; ++i)
+            m.store->qualityMarks.push_back(&rt.scene().createObject("Q" + std::to_string(i)));
+        rt.frame(1.0 / 60);
+        return m;
+    }
+};
+
+TEST_F(StoredSettingsTest, NothingStoredLeavesTheScenesOwnValues) {
+    hy::renderSettings().sky = nullptr;
+    Menu m = menu(0.7f);
+    EXPECT_EQ(m.settings->musicvolume, 1);
+    EXPECT_EQ(m.slider->value(), 0.7f);
+    EXPECT_EQ(hy::qualityLevel(), 2);
+    EXPECT_EQ(hy::renderSettings().sky, nullptr);
+    EXPECT_FALSE(m.store->skyMarks[0]->activeSelf());
+    EXPECT_TRUE(m.store->qualityMarks[2]->activeSelf());
+}
+
+TEST_F(StoredSettingsTest, ChangesAreKeptAndComeBackAtTheNextStart) {
+    Menu first = menu();
+    first.store->setvolume(0.25f);
+    first.store->setQuality(0);
+    first.store->setSky(1);
+    first.store->setSky(5); // no such sky: nothing changes
+    EXPECT_EQ(first.settings->musicvolume, 0.25f);
+    EXPECT_EQ(hy::renderSettings().sky->name(), "Dusk");
+    EXPECT_EQ(keys::SkyChoice.get(), 1);
+
+    hy::setQualityLevel(2); // a restart forgets what the running program had
+    Menu again = menu();
+    EXPECT_EQ(again.settings->musicvolume, 0.25f);
+    EXPECT_EQ(again.slider->value(), 0.25f);
+    rt.frame(1.0 / 60);
+    EXPECT_EQ(again.music->volume, 0.25f);
+    EXPECT_EQ(hy::qualityLevel(), 0);
+    EXPECT_EQ(hy::renderSettings().sky->name(), "Dusk");
+    EXPECT_EQ(activeFlags(again.store->qualityMarks), (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(activeFlags(again.store->skyMarks), (std::vector<bool>{false, true}));
+}
+
+TEST_F(StoredSettingsTest, OutOfRangeStoredValuesAreBroughtBackInRange) {
+    keys::MusicVolume.set(3.5f);
+    keys::QualityLevel.set(9);
+    keys::SkyChoice.set(-1);
+    Menu m = menu();
+    EXPECT_EQ(m.settings->musicvolume, 1);
+    EXPECT_EQ(hy::qualityLevel(), 2);
+    EXPECT_EQ(hy::renderSettings().sky, nullptr);
+}

@@ -5,6 +5,7 @@
 #include "progress/Keys.h"
 #include "progress/MainMenu.h"
 #include "progress/MainUtility.h"
+#include "progress/MenuNotice.h"
 #include "progress/bl_LoadingScreenExample.h"
 #include "progress/delete.h"
 #include "progress/giris.h"
@@ -250,4 +251,33 @@ TEST_F(MenuTest, StoreLinksUseTheBuildsIdentifiers) {
     hy::settings() = saved;
 }
 
+} // namespace
+
+namespace {
+class NoticeTest : public MenusTest {};
+
+// The locked-level notice stays for its seconds of real time, also in a paused game.
+TEST_F(NoticeTest, ShowsItsTextThenHidesAfterItsSecondsEvenWhilePaused) {
+    hy::SceneObject& o = rt.scene().createObject("Notice");
+    auto& label = rt.scene().createObject("Label", &o).add<hy::Text>();
+    auto& n = o.add<MenuNotice>();
+    n.label = &label;
+    n.seconds = 1;
+    o.setActive(false);
+    hy::time().setScale(0);
+    n.Show("Win level 1 to unlock level 2");
+    EXPECT_TRUE(o.activeSelf());
+    EXPECT_EQ(label.text, "Win level 1 to unlock level 2");
+    frames(59);
+    EXPECT_TRUE(o.activeSelf());
+    frames(2);
+    EXPECT_FALSE(o.activeSelf());
+    // Shown again, it counts from the start.
+    n.Show("again");
+    frames(30);
+    n.Show("again");
+    frames(45);
+    EXPECT_TRUE(o.activeSelf());
+    hy::time().setScale(1);
+}
 } // namespace

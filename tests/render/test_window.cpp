@@ -60,11 +60,11 @@ TEST(Window, DrawsTheCameraViewAndTheOnScreenLayer) {
     };
     Pixel centre = at(iw / 2, ih / 2), corner = at(iw - 3, 3), left = at(iw / 12 + 4, ih / 2);
     stbi_image_free(px);
-    EXPECT_GT(centre.r, 60);   // the lit red cube straight ahead
+    EXPECT_GT(centre.r, 60); // the lit red cube straight ahead
     EXPECT_LT(centre.b, 30);
-    EXPECT_GT(corner.b, 200);  // the sky colour around it
+    EXPECT_GT(corner.b, 200); // the sky colour around it
     EXPECT_LT(corner.r, 30);
-    EXPECT_GT(left.g, 200);    // the green image on the left
+    EXPECT_GT(left.g, 200); // the green image on the left
 }
 
 } // namespace

@@ -89,7 +89,7 @@ TEST(CommandLine, AScreenshotThatCannotBeWrittenIsRefusedUpFront) {
 TEST(CommandLine, TheUsageNamesEveryOption) {
     std::string u = commandLineUsage();
     for (const char* o : {"--headless", "--replay FILE", "--scenes DIR", "--data-dir DIR", "--frames N",
-                          "--frametime SECONDS", "--scene NAME", "--screenshot FILE.png"})
+                          "--frametime SECONDS", "--scene NAME", "--screenshot FILE.png", "--mute"})
         EXPECT_NE(u.find(o), std::string::npos) << o;
 }
 

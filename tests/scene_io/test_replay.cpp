@@ -285,9 +285,25 @@ TEST_F(BinaryTest, ExitCodesAndWhereLinesGo) {
     EXPECT_EQ(later.code, 1);
     EXPECT_EQ(later.out.find("no\n"), std::string::npos);
 
-    GameRun dup = run("frames 1\n", "--scenes tests/scenes");
+    // The same folder twice counts once; two folders with one name are an error.
+    EXPECT_EQ(run("scene probe_basic\n", "--scenes tests/scenes/").code, 0);
+    fs::create_directories(dir / "extra");
+    std::ofstream(dir / "extra/probe_basic.json") << R"({"objects": []})";
+    GameRun dup = run("frames 1\n", "--scenes '" + (dir / "extra").string() + "'");
     EXPECT_EQ(dup.code, 1);
     EXPECT_NE(dup.err.find("expected a unique scene name"), std::string::npos);
+}
+
+TEST_F(BinaryTest, TheWorkingFolderCannotSwapTheGamesScenes) {
+    // A "scenes" folder where the game is started from is not the game's own.
+    fs::create_directories(dir / "scenes");
+    std::ofstream(dir / "scenes/giris.json") << R"({"objects": [{"name": "Swapped"}]})";
+    fs::path r = dir / "t.replay";
+    std::ofstream(r) << "scene giris\nexpect active Swapped true\n";
+    std::string cmd = "cd '" + dir.string() + "' && '" + std::string(HY_BINARY) + "' --headless --replay '" +
+                      r.string() + "' >/dev/null 2>&1";
+    int status = std::system(cmd.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "the swapped menu was loaded";
 }
 
 TEST_F(BinaryTest, TheStoreIsTemporaryUnlessADataDirIsGiven) {

@@ -470,6 +470,28 @@ TEST_F(LibraryTest, OnlyRegularFilesOfBoundedSizeAreRead) {
                                                         "file larger than 64 MiB"});
 }
 
+TEST_F(LibraryTest, APlayersFolderMayReplaceAShippedSceneAndAFolderCountsOnce) {
+    write("giris.json", R"({"objects": [{"name": "Mine"}]})");
+    SceneLibrary lib;
+    lib.addShippedFolder();
+    const SceneLibrary::Entry* shipped = lib.find("giris");
+    ASSERT_TRUE(shipped) << "the game's own folder is found beside the executable";
+    EXPECT_TRUE(shipped->shipped);
+    const std::string shippedFile = shipped->file;
+    const size_t count = lib.scenes().size();
+    lib.addFolder(dir.string());
+    lib.addFolder(dir.string() + "/");
+    fs::create_directory_symlink(dir, dir.string() + "-link");
+    lib.addFolder(dir.string() + "-link");
+    fs::remove(dir.string() + "-link");
+    EXPECT_TRUE(lib.errors().empty());
+    EXPECT_EQ(lib.scenes().size(), count);
+    EXPECT_EQ(lib.find("giris")->file, (dir / "giris.json").generic_string());
+    ASSERT_FALSE(log::lines().empty());
+    EXPECT_EQ(log::lines().back().text, "Scene 'giris' from " + (dir / "giris.json").generic_string() +
+                                            " replaces the game's own " + shippedFile);
+}
+
 TEST_F(LibraryTest, AFailedLoadLeavesTheSceneAndTheStoreAsTheyWere) {
     write("good.json",
           R"({"objects": [{"name": "G", "components": [{"type": "ReplayProbe", "label": "g"}]}]})");
