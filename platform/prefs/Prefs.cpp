@@ -389,4 +389,8 @@ std::string dataDir() {
     return "heavyyard-data";
 }
 
+void makeDataDir() {
+    makeFolder(dataDir());
+}
+
 } // namespace hy

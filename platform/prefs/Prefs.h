@@ -79,5 +79,7 @@ Prefs& prefs();
 // The user's data folder: --data-dir, else $HEAVYYARD_DATA_DIR, else XDG data home/heavyyard.
 std::string dataDir();
 void setDataDir(const std::string& dir);
+// Creates the data folder when missing: mode 0700, it holds the player's data.
+void makeDataDir();
 
 } // namespace hy

@@ -7,10 +7,14 @@
 #include "platform/scene_io/ReplayRunner.h"
 #include "platform/scene_io/SceneLibrary.h"
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -27,6 +31,29 @@ struct TempStore {
         fs::remove_all(dir, ec);
     }
 };
+
+// A run killed by a signal leaves its store folder behind; the next run removes those
+// whose process is gone. Only folders of this user, by their exact name form.
+void sweepLeftStores(const fs::path& tmp) {
+    std::error_code ec;
+    const std::string prefix = "heavyyard-replay-";
+    for (auto it = fs::directory_iterator(tmp, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        size_t dash = name.find('-', prefix.size());
+        if (dash == std::string::npos || name.size() - dash - 1 != 6) continue;
+        const std::string pidText = name.substr(prefix.size(), dash - prefix.size());
+        if (pidText.empty() || pidText.find_first_not_of("0123456789") != std::string::npos ||
+            pidText.size() > 9)
+            continue;
+        struct stat st {};
+        if (::lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        pid_t pid = pid_t(std::stol(pidText));
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        fs::remove_all(it->path(), ec);
+    }
+}
 
 struct PrintLog {
     int id;
@@ -49,7 +76,9 @@ int runHeadlessReplay(const HeadlessReplayOptions& options) {
     std::string dir = options.dataDir;
     std::error_code ec;
     if (dir.empty()) {
-        std::string pattern = (fs::temp_directory_path(ec) / "heavyyard-replay-XXXXXX").string();
+        fs::path tmp = fs::temp_directory_path(ec);
+        sweepLeftStores(tmp);
+        std::string pattern = (tmp / ("heavyyard-replay-" + std::to_string(::getpid()) + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data())) {
             log::error("replay: cannot create a temporary store folder");
             return 1;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hy {
@@ -22,12 +23,15 @@ PushNotifications* g_notifications = nullptr;
 Attribution* g_attribution = nullptr;
 
 // Appends one JSON line to a file of the data folder; `ownerOnly` files are created 0600.
+// A link planted in the data folder is never followed, and an owner-only file is made
+// 0600 whatever mode it had before.
 void appendLine(const char* file, const nlohmann::json& j, bool ownerOnly = false) {
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir(), ec);
+    makeDataDir();
     std::string path = dataDir() + "/" + file;
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, ownerOnly ? 0600 : 0644);
-    if (fd < 0) {
+    int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, ownerOnly ? 0600 : 0644);
+    if (fd < 0 || (ownerOnly && ::fchmod(fd, 0600) != 0)) {
+        if (fd >= 0) ::close(fd);
         log::error(std::string("Cannot write the local service record ") + file);
         return;
     }

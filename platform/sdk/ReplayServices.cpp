@@ -27,6 +27,18 @@ std::string textValue(ReplayArgs& a, const char* what) {
     return v.json.is_string() ? v.json.get<std::string>() : v.json.dump();
 }
 
+// A push token's argument: a parse error names what is wrong, never the text, so a token
+// cannot reach the error output.
+template <class F> auto secret(const char* what, F read) {
+    try {
+        return read();
+    } catch (const ReplayLineError&) {
+        throw ReplayLineError(std::string(what) +
+                              ": expected a push token (one word or a JSON string) or null; "
+                              "the text is not shown");
+    }
+}
+
 std::string compare(const std::string& expected, const std::string& got) {
     return expected == got ? std::string() : "expected " + expected + ", got " + got;
 }
@@ -212,8 +224,8 @@ Action serviceCommand(ReplayArgs& a) {
         };
     }
     std::string what = a.oneOf("service push command", {"token", "message"});
-    std::string v = textValue(a, what == "token" ? "VALUE" : "SENDER");
     bool token = what == "token";
+    std::string v = token ? secret("VALUE", [&] { return textValue(a, "VALUE"); }) : textValue(a, "SENDER");
     return [token, v] {
         if (token)
             localPush().deliverToken(v);
@@ -261,8 +273,11 @@ Action attributionExpectation(ReplayArgs& a) {
         };
     }
     if (what == "pushtoken") {
-        auto v = a.value("VALUE", false);
-        if (!v.json.is_null() && !v.json.is_string()) throw ReplayLineError("expected a token or null");
+        auto v = secret("VALUE", [&] {
+            auto v = a.value("VALUE", false);
+            if (!v.json.is_null() && !v.json.is_string()) throw ReplayLineError("not a token");
+            return v;
+        });
         std::optional<std::string> want;
         if (v.json.is_string()) want = v.json.get<std::string>();
         return [want] {

@@ -13,9 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace hy;
 namespace fs = std::filesystem;
@@ -106,6 +110,11 @@ TEST_F(ReplayTest, BadLinesAreFoundBeforeAnythingRuns) {
         {"expect log \"a\" x-1", "LINE: expected a JSON value, found \"a\" x-1"},
         {"log flush", "log: expected mark, found flush"},
         {"testping 0", "N: expected a count of 1 or more, found 0"},
+        // A push token is never shown, even on a line that is wrong.
+        {"service push token tok-secret extra",
+         "VALUE: expected a push token (one word or a JSON string) or null; the text is not shown"},
+        {"expect service attribution pushtoken tok-secret",
+         "VALUE: expected a push token (one word or a JSON string) or null; the text is not shown"},
         {"expect testping sum 1", "what: expected total, found sum"},
     };
     for (const Case& c : cases) {
@@ -225,8 +234,10 @@ std::string readAll(const fs::path& p) {
 class BinaryTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The process id keeps runs from other worktrees on this machine out of the folder.
         dir = fs::temp_directory_path() /
-              ("hy-replay-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("hy-replay-" + std::to_string(::getpid()) + "-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "tmp");
     }
@@ -310,6 +321,21 @@ TEST_F(BinaryTest, TheStoreIsTemporaryUnlessADataDirIsGiven) {
     GameRun temp = run("prefs int Coins 7\nexpect pref int Coins 7\n");
     EXPECT_EQ(temp.code, 0) << temp.err;
     EXPECT_TRUE(fs::is_empty(dir / "tmp")) << "the temporary store must be removed at exit";
+
+    // Folders left by runs that were killed are removed; a live run's folder stays.
+    pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const fs::path left = dir / "tmp" / ("heavyyard-replay-" + std::to_string(dead) + "-abcdef");
+    const fs::path live = dir / "tmp" / ("heavyyard-replay-" + std::to_string(::getpid()) + "-abcdef");
+    for (const fs::path& p : {left, live}) {
+        fs::create_directories(p);
+        std::ofstream(p / "prefs.sqlite3") << "x";
+    }
+    EXPECT_EQ(run("frames 1\n").code, 0);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(fs::exists(live));
+    fs::remove_all(live);
 
     fs::path data = dir / "data";
     GameRun kept = run("prefs int Coins 7\n", "--data-dir '" + data.string() + "'");

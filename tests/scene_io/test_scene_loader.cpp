@@ -423,7 +423,8 @@ TEST_F(LibraryTest, OnlyRegularFilesOfBoundedSizeAreRead) {
     write("uses_lamp.json", R"({"objects": [{"name": "L", "prefab": "inner"}]})");
     fs::create_directories(dir / "prefabs/folder.json");
     fs::create_symlink("/dev/zero", dir / "prefabs/zero.json");
-    fs::path outside = fs::temp_directory_path() / "hy-outside-prefab.json";
+    fs::path outside =
+        fs::temp_directory_path() / ("hy-outside-prefab-" + std::to_string(::getpid()) + ".json");
     std::ofstream(outside) << R"({"objects": [{"name": "Out"}]})";
     fs::create_symlink(outside, dir / "prefabs/outside.json");
     // A link that stays inside the scene folder is fine.
