@@ -42,7 +42,7 @@ TEST(GirisScene, EverySeriesScreenCoversEachLockedLevelWithAClickableLock) {
     ASSERT_TRUE(rt.loadSceneNow("giris"));
     const Screen screens[] = {
         {"TruckSelect", 6, locksOf<LevelSelect>},
-        {"ForkliftSelect", 5, locksOf<LevelSelectForklift>},
+        {"ForkliftSelect", 6, locksOf<LevelSelectForklift>},
         {"TractorSelect", 4, locksOf<LevelSelectTraktor>},
         {"CraneSelect", 4, locksOf<LevelSelectvinc>},
         {"DozerSelect", 4, locksOf<SeriesLevelSelect>},
