@@ -5,6 +5,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/input/Controls.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Render.h"
 #include "platform/render/Window.h"
@@ -80,6 +81,10 @@ int main(int argc, char** argv) {
     hy::prefs().open(hy::dataDir() + "/prefs.sqlite3");
     hy::Runtime rt;
     library.registerWith(rt);
+    // The player's own keys, laid over every scene's bindings as it starts.
+    hy::controls().load(hy::Controls::defaultPath());
+    // A recording keeps the scenes' own keys, so it plays back as it was played.
+    hy::enableControls(cl.record.empty());
     // The game starts on its main menu unless told otherwise.
     if (sceneName.empty() && rt.hasScene("giris")) sceneName = "giris";
 

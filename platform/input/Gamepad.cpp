@@ -153,8 +153,9 @@ const std::vector<PadLayout>& padLayouts() {
              chord(B::LeftShoulder, B::DPadUp, {"RearArron.KeyAB_L", "RearArron.KeyBAK_L"}, "left leg up"),
              chord(B::LeftShoulder, B::DPadDown, {"RearArron.KeyAB_R", "RearArron.KeyBAK_R"}, "right leg up"),
          }},
-        // Every scene: Start is the pause key.
-        {"all", {}, {plain(B::Start, {"key:Escape"}, "pause")}},
+        // Start is the level's pause key; elsewhere (the menu) it is Escape.
+        {"pause", {"PauseMenu"}, {plain(B::Start, {"PauseMenu.pauseKey"}, "pause")}},
+        {"menu", {}, {plain(B::Start, {"key:Escape"}, "back")}, {"PauseMenu"}},
     };
     return layouts;
 }
@@ -203,6 +204,8 @@ std::vector<const PadLayout*> Gamepad::layoutsFor(const Scene* scene) {
         bool ok = true;
         for (const std::string& t : l.needs)
             ok = ok && firstOfType(scene, t);
+        for (const std::string& t : l.unless)
+            ok = ok && !firstOfType(scene, t);
         if (ok) out.push_back(&l);
     }
     return out;

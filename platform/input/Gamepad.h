@@ -59,6 +59,7 @@ struct PadLayout {
     std::string name;               // "drive", "crane", "forklift", "backhoe"
     std::vector<std::string> needs; // component types the scene must hold for it to apply
     std::vector<PadEntry> entries;
+    std::vector<std::string> unless; // component types that keep it from applying
 };
 
 // The layouts the game ships, in the order they are tried.
