@@ -13,6 +13,7 @@
 #include "platform/scene_io/HeadlessReplay.h"
 #include "platform/scene_io/Recording.h"
 #include "platform/scene_io/SceneLibrary.h"
+#include "platform/ui/Ui.h"
 
 #include <cstdio>
 #include <string>
@@ -111,7 +112,10 @@ int main(int argc, char** argv) {
     if (!headless && !cl.mute) {
         hy::AudioOutputOptions ao;
         ao.clipFile = [&library](const std::string& clip) { return library.clipFile(clip); };
-        if (audio.open(ao)) audio.attach(rt);
+        if (audio.open(ao)) {
+            audio.attach(rt);
+            hy::setButtonPressObserver([&audio](hy::Button&) { audio.playFlat("button_click", 0.5f); });
+        }
     }
     // Recording begins before the first scene is built, with the store as it was.
     hy::Recording recording;
@@ -120,6 +124,7 @@ int main(int argc, char** argv) {
     int code = 0;
     if (!headless) {
         code = window.run(rt);
+        hy::setButtonPressObserver(nullptr);
     } else {
         if (frames < 0) frames = 600;
         for (long f = 0; f < frames && !rt.quitRequested(); ++f)

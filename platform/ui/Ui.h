@@ -103,6 +103,10 @@ class Button : public Component {
     float heldValue_ = 0;
 };
 
+// Told of every press of an interactable button that is not a hold control (the window
+// plays its click); nobody listens headless.
+void setButtonPressObserver(std::function<void(Button&)> observer);
+
 class Slider : public Component {
     HY_TYPE(Slider)
   public:
