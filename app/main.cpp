@@ -6,6 +6,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/Render.h"
 #include "platform/render/Window.h"
 #include "platform/scene_io/CommandLine.h"
 #include "platform/scene_io/HeadlessReplay.h"
@@ -60,11 +61,16 @@ int main(int argc, char** argv) {
     // The game starts on its main menu unless told otherwise.
     if (sceneName.empty() && rt.hasScene("giris")) sceneName = "giris";
 
+    if (cl.quality >= 0) hy::setQualityLevel(cl.quality);
     hy::Window window;
     if (!headless) {
         hy::WindowOptions wo;
         wo.frames = frames < 0 ? 0 : frames;
         wo.screenshot = cl.screenshot;
+        if (cl.width) wo.width = cl.width, wo.height = cl.height;
+        wo.fullscreen = cl.fullscreen;
+        // Only a game played by hand starts at, and remembers, the player's window.
+        wo.remember = frames < 0 && !cl.width;
         if (!window.open(wo)) {
             hy::log::error("no window could be opened; running headless");
             headless = true;

@@ -43,6 +43,10 @@ class AudioSource : public Component {
 
     ~AudioSource() override;
 
+    // The back end's own record of this source (null until it has one): nothing else uses it.
+    void* sinkSlot() const { return sinkSlot_; }
+    void setSinkSlot(void* p) { sinkSlot_ = p; }
+
   protected:
     void onLiveChanged(bool live) override;
 
@@ -50,6 +54,7 @@ class AudioSource : public Component {
     void join();
     void leave();
     size_t registered_ = size_t(-1); // place in liveAudioSources(), or none
+    void* sinkSlot_ = nullptr;
     bool playing_ = false;
     bool paused_ = false;
     bool startedOnce_ = false;

@@ -37,6 +37,11 @@ void toAl(Vec3 v, ALfloat out[3]) {
     out[2] = -v.z;
 }
 
+// Velocities only feed the Doppler shift, which no one hears change by less than this.
+bool movedEnough(Vec3 vel, Vec3 sent) {
+    return (vel - sent).lengthSquared() > 0.25f * 0.25f;
+}
+
 float loadOf(const ClipLoad& l, float pitch) {
     if (!l.follows()) return 1;
     return clamp01((pitch - l.idlePitch) / (l.loadPitch - l.idlePitch));
@@ -107,8 +112,6 @@ struct AudioOutput::Impl : AudioSink {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
-    LPALDEFERUPDATESSOFT deferUpdates = nullptr;
-    LPALPROCESSUPDATESSOFT processUpdates = nullptr;
     LPALGENFILTERS genFilters = nullptr;
     LPALDELETEFILTERS deleteFilters = nullptr;
     LPALFILTERI filteri = nullptr;
@@ -128,6 +131,7 @@ struct AudioOutput::Impl : AudioSink {
     std::vector<std::pair<std::string, Pcm>> made;
     std::atomic<bool> stopMaking{false};
     std::atomic<int> left{0};
+    bool making = false; // clips may still arrive from the worker
 
     bool openDevice() {
         if (opt.loopback) {
@@ -170,12 +174,6 @@ struct AudioOutput::Impl : AudioSink {
             filterf = reinterpret_cast<LPALFILTERF>(alGetProcAddress("alFilterf"));
             if (!genFilters || !deleteFilters || !filteri || !filterf) genFilters = nullptr;
         }
-        if (alIsExtensionPresent("AL_SOFT_deferred_updates")) {
-            deferUpdates = reinterpret_cast<LPALDEFERUPDATESSOFT>(alGetProcAddress("alDeferUpdatesSOFT"));
-            processUpdates =
-                reinterpret_cast<LPALPROCESSUPDATESSOFT>(alGetProcAddress("alProcessUpdatesSOFT"));
-            if (!deferUpdates || !processUpdates) deferUpdates = nullptr;
-        }
         alGetError();
         for (int i = 0; i < want; ++i) {
             Voice v;
@@ -199,6 +197,7 @@ struct AudioOutput::Impl : AudioSink {
         for (const BuiltInClip& c : builtInClips())
             if (names.front() != c.name) names.push_back(c.name);
         left = int(names.size());
+        making = true;
         maker = std::thread([this, names] {
             for (const std::string& n : names) {
                 if (stopMaking) break;
@@ -224,6 +223,7 @@ struct AudioOutput::Impl : AudioSink {
         {
             std::lock_guard<std::mutex> g(madeLock);
             got.swap(made);
+            making = left > 0;
         }
         for (auto& [name, pcm] : got) {
             auto it = clips.find(name);
@@ -273,6 +273,7 @@ struct AudioOutput::Impl : AudioSink {
 
     // AudioSink: the state tells us between frames.
     void sourceLeft(AudioSource& s) override {
+        s.setSinkSlot(nullptr);
         auto it = tracks.find(&s);
         if (it != tracks.end()) {
             release(it->second.voice);
@@ -289,29 +290,47 @@ struct AudioOutput::Impl : AudioSink {
         shots.push_back(o);
     }
 
-    void placeListener(Runtime& rt, double dt) {
-        Transform* t = nullptr;
-        if (AudioListener* l = liveAudioListener())
-            t = &l->transform();
-        else if (Camera* c = viewCamera())
-            t = &c->transform();
-        alListenerf(AL_GAIN, listenerVolume());
-        if (!t) return;
-        static Vec3 last;
+    // The listener's last sent state; a value that has not changed costs no call.
+    float sentListenerGain = -1;
+    Vec3 sentEar{1e30f, 0, 0}, sentEarVel{1e30f, 0, 0}, lastEar;
+    Quat sentEarTurn{0, 0, 0, 0}; // no real turn: the first is always sent
+    bool hasEar = false;
+
+    // Where the mix is heard from: the listener component, else the view's camera.
+    Transform* ear() const {
+        if (AudioListener* l = liveAudioListener()) return &l->transform();
+        if (Camera* c = viewCamera()) return &c->transform();
+        return nullptr;
+    }
+
+    Vec3 placeListener(double dt) {
+        if (sentListenerGain != listenerVolume()) alListenerf(AL_GAIN, sentListenerGain = listenerVolume());
+        Transform* t = ear();
+        if (!t) return sentEar;
         Vec3 p = t->position();
         ALfloat v[3], o[6];
-        toAl(p, v);
-        alListenerfv(AL_POSITION, v);
-        Vec3 vel = dt > 0 ? (p - last) / float(dt) : Vec3{};
+        if (!(p == sentEar)) {
+            toAl(p, v);
+            alListenerfv(AL_POSITION, v);
+            sentEar = p;
+        }
+        Vec3 vel = hasEar && dt > 0 ? (p - lastEar) / float(dt) : Vec3{};
         if (vel.length() > kMaxSpeed) vel = {};
-        last = p;
-        toAl(vel, v);
-        alListenerfv(AL_VELOCITY, v);
+        lastEar = p;
+        hasEar = true;
+        if (movedEnough(vel, sentEarVel)) {
+            toAl(vel, v);
+            alListenerfv(AL_VELOCITY, v);
+            sentEarVel = vel;
+        }
         Quat q = t->rotation();
-        toAl(q * Vec3::forward(), o);
-        toAl(q * Vec3::up(), o + 3);
-        alListenerfv(AL_ORIENTATION, o);
-        (void)rt;
+        if (!(q == sentEarTurn)) {
+            toAl(q * Vec3::forward(), o);
+            toAl(q * Vec3::up(), o + 3);
+            alListenerfv(AL_ORIENTATION, o);
+            sentEarTurn = q;
+        }
+        return p;
     }
 
     // Sends what changed; `start` puts the clip on the voice and plays it from `offset`.
@@ -339,7 +358,7 @@ struct AudioOutput::Impl : AudioSink {
             alSourcefv(s, AL_POSITION, a);
             sent.pos = pos;
         }
-        if (!flat && !(sent.vel == vel)) {
+        if (!flat && movedEnough(vel, sent.vel)) {
             toAl(vel, a);
             alSourcefv(s, AL_VELOCITY, a);
             sent.vel = vel;
@@ -388,25 +407,24 @@ struct AudioOutput::Impl : AudioSink {
 
     void update(Runtime& rt, double dt) {
         if (!context) return;
-        if (deferUpdates) deferUpdates();
-        if (left.load() >= 0) takeMade();
-        placeListener(rt, dt);
-        Vec3 ear;
-        if (AudioListener* l = liveAudioListener())
-            ear = l->transform().position();
-        else if (Camera* c = viewCamera())
-            ear = c->transform().position();
+        if (making) takeMade();
+        Vec3 ear = placeListener(dt);
         // Time scale 0 is the pause: everything holds where it is.
         setPaused(rt.time().scale() == 0);
         if (paused) {
             for (auto& [s, t] : tracks)
                 if (!s->playing() || s->paused()) release(t.voice);
-            if (processUpdates) processUpdates();
             return;
         }
         wants.clear();
+        const float perSecond = dt > 0 ? float(1 / dt) : 0.0f;
         for (AudioSource* s : liveAudioSources()) {
-            Track& t = tracks[s];
+            auto* slot = static_cast<Track*>(s->sinkSlot());
+            if (!slot) {
+                slot = &tracks[s];
+                s->setSinkSlot(slot);
+            }
+            Track& t = *slot;
             if (t.clipName != s->clip.name) {
                 t.clipName = s->clip.name;
                 t.clip = clip(t.clipName);
@@ -420,8 +438,8 @@ struct AudioOutput::Impl : AudioSink {
                 release(t.voice);
             }
             Vec3 pos = s->transform().position();
-            Vec3 vel = t.hasPos && dt > 0 ? (pos - t.lastPos) / float(dt) : Vec3{};
-            if (vel.length() > kMaxSpeed) vel = {};
+            Vec3 vel = t.hasPos ? (pos - t.lastPos) * perSecond : Vec3{};
+            if (vel.lengthSquared() > kMaxSpeed * kMaxSpeed) vel = {};
             t.lastPos = pos;
             t.hasPos = true;
             bool on = s->playing() && !s->paused() && !t.finished && t.clip && t.clip->ready;
@@ -440,8 +458,7 @@ struct AudioOutput::Impl : AudioSink {
             float load = loadOf(t.clip->load, s->pitch);
             float gain = clamp01(s->volume) * lerp(t.clip->load.idleGain, 1, load);
             float highs = lerp(t.clip->load.idleHighs, 1, load);
-            wants.push_back(
-                {&t, nullptr, priority(flat, pos, ear, gain), pos, vel, gain, pitch, highs, flat, s->loop});
+            wants.push_back({&t, nullptr, 0, pos, vel, gain, pitch, highs, flat, s->loop});
         }
         for (OneShot& o : shots) {
             if (o.done || !o.clip || o.clip->pending) continue;
@@ -460,10 +477,12 @@ struct AudioOutput::Impl : AudioSink {
             o.pos = pos;
             bool flat = o.flat || !o.clip->spatial;
             float gain = clamp01((o.source ? clamp01(o.source->volume) : 1.0f) * o.scale);
-            wants.push_back({nullptr, &o, priority(flat, pos, ear, gain), pos, {}, gain, 1, 1, flat, false});
+            wants.push_back({nullptr, &o, 0, pos, {}, gain, 1, 1, flat, false});
         }
         // More sounds than voices: the quietest and farthest wait (one-shots are dropped).
         if (wants.size() > voices.size()) {
+            for (Want& w : wants)
+                w.priority = priority(w.flat, w.pos, ear, w.gain);
             std::stable_sort(wants.begin(), wants.end(),
                              [](const Want& a, const Want& b) { return a.priority > b.priority; });
             for (size_t i = voices.size(); i < wants.size(); ++i) {
@@ -483,12 +502,14 @@ struct AudioOutput::Impl : AudioSink {
             if (start) voice = freeVoice();
             if (voice < 0) continue;
             // A sound that waited comes in where it would have been by now.
-            double offset = w.track ? w.track->elapsed : w.shot->elapsed;
-            if (w.loop && c.seconds > 0) offset = std::fmod(offset, c.seconds);
+            double offset = 0;
+            if (start) {
+                offset = w.track ? w.track->elapsed : w.shot->elapsed;
+                if (w.loop && c.seconds > 0) offset = std::fmod(offset, c.seconds);
+            }
             apply(voice, sent, c, w.loop, w.flat, w.pos, w.vel, w.gain, w.pitch, w.highs, start, offset);
         }
         std::erase_if(shots, [](const OneShot& o) { return o.done && o.voice < 0; });
-        if (processUpdates) processUpdates();
     }
 };
 
@@ -547,6 +568,8 @@ void AudioOutput::close() {
         alcDestroyContext(m.context);
     }
     if (m.device) alcCloseDevice(m.device);
+    for (auto& [source, track] : m.tracks)
+        source->setSinkSlot(nullptr);
     m.voices.clear();
     m.clips.clear();
     m.tracks.clear();

@@ -15,6 +15,17 @@ void setQualityLevel(int level) {
     renderSettings().quality = clamp(level, 0, 2);
 }
 
+QualityPreset qualityPreset(int level) {
+    switch (clamp(level, 0, 2)) {
+    case 0:
+        return {1024, 1, 0, 0.75f, 30};
+    case 1:
+        return {2048, 9, 2, 1.0f, 40};
+    default:
+        return {2048, 9, 4, 1.0f, 50};
+    }
+}
+
 std::string ValueTraits<Material*>::read(const Json& j, Material*& v, const ResolveContext& ctx) {
     if (j.is_null()) {
         v = nullptr;
@@ -56,7 +67,11 @@ HY_REGISTER(Camera) {
         .field("depth", &Camera::depth);
 }
 HY_REGISTER(Light) {
-    t.field("color", &Light::color).field("intensity", &Light::intensity).field("range", &Light::range);
+    t.field("kind", &Light::kind)
+        .field("color", &Light::color)
+        .field("intensity", &Light::intensity)
+        .field("range", &Light::range)
+        .field("spotAngle", &Light::spotAngle);
 }
 HY_REGISTER(MeshRenderer) {
     t.field("mesh", &MeshRenderer::mesh).field("material", &MeshRenderer::material);

@@ -50,12 +50,18 @@ class Camera : public Component {
 // equals; null when none is live. Kept as cameras come and go, so asking costs nothing.
 Camera* viewCamera();
 
+// Point: shines all round from the object; Spot: a cone along the object's forward
+// (headlights); Directional: the sun, shining along the object's forward from far away.
+enum class LightType { Point, Spot, Directional };
+
 class Light : public Component {
     HY_TYPE(Light)
   public:
+    LightType kind = LightType::Point; // "kind" in scene files ("type" names the component)
     Color color{1, 1, 1, 1};
     float intensity = 1;
-    float range = 10; // metres
+    float range = 10;     // metres (point and spot)
+    float spotAngle = 50; // degrees across the cone (spot)
 };
 
 class MeshRenderer : public Component {
@@ -85,6 +91,16 @@ struct RenderSettings {
     Material* sky = nullptr;
     int quality = 2; // 0 to 2
 };
+
+// What each graphics quality level draws with (the OpenGL back end reads it).
+struct QualityPreset {
+    int shadowMapSize;  // texels across the sun's shadow map
+    int shadowTaps;     // 1: one filtered compare, 9: a 3 x 3 percentage-closer filter
+    int msaaSamples;    // 0 (off), 2 or 4
+    float renderScale;  // the 3D view's resolution against the window's
+    float shadowExtent; // metres around the view that cast and receive shadows
+};
+QualityPreset qualityPreset(int level);
 RenderSettings& renderSettings();
 int qualityLevel();
 void setQualityLevel(int level); // clamped to 0 to 2
@@ -96,3 +112,6 @@ template <> struct ValueTraits<Material*> {
 };
 
 } // namespace hy
+
+HY_ENUM(hy::LightType, {"Point", hy::LightType::Point}, {"Spot", hy::LightType::Spot},
+        {"Directional", hy::LightType::Directional})

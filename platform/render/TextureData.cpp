@@ -91,8 +91,8 @@ Rgb asphalt(int x, int y) {
     Rgb c = mix({0.20f, 0.20f, 0.22f}, {0.32f, 0.32f, 0.33f}, n);
     c = scale(c, 0.9f + 0.2f * grain);
     // Thin dark cracks along the ridges of a coarse noise.
-    float ridge = std::fabs(fbm(x, y, 4, 3, 13) - 0.5f);
-    if (ridge < 0.012f) c = scale(c, 0.6f);
+    float ridge = std::fabs(fbm(x, y, 8, 3, 13) - 0.5f);
+    if (ridge < 0.006f) c = scale(c, 0.78f);
     return c;
 }
 

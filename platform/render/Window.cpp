@@ -13,10 +13,10 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
-#include "platform/render/MeshData.h"
+#include "platform/render/GlRenderer.h"
 #include "platform/render/Render.h"
-#include "platform/render/TextureData.h"
 #include "platform/render/UiRenderer.h"
+#include "platform/render/WindowConfig.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiPointers.h"
@@ -31,120 +31,6 @@
 namespace hy {
 
 namespace {
-
-// Column-major 4x4 matrix, as GL takes it.
-struct Mat4 {
-    std::array<float, 16> m{};
-    static Mat4 identity() {
-        Mat4 r;
-        r.m[0] = r.m[5] = r.m[10] = r.m[15] = 1;
-        return r;
-    }
-    float& at(int row, int col) { return m[size_t(col * 4 + row)]; }
-    float at(int row, int col) const { return m[size_t(col * 4 + row)]; }
-};
-
-Mat4 operator*(const Mat4& a, const Mat4& b) {
-    Mat4 r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float s = 0;
-            for (int k = 0; k < 4; ++k)
-                s += a.at(i, k) * b.at(k, j);
-            r.at(i, j) = s;
-        }
-    return r;
-}
-
-Mat4 trs(Vec3 p, Quat q, Vec3 s) {
-    Vec3 x = q * Vec3{s.x, 0, 0}, y = q * Vec3{0, s.y, 0}, z = q * Vec3{0, 0, s.z};
-    Mat4 r = Mat4::identity();
-    r.at(0, 0) = x.x, r.at(1, 0) = x.y, r.at(2, 0) = x.z;
-    r.at(0, 1) = y.x, r.at(1, 1) = y.y, r.at(2, 1) = y.z;
-    r.at(0, 2) = z.x, r.at(1, 2) = z.y, r.at(2, 2) = z.z;
-    r.at(0, 3) = p.x, r.at(1, 3) = p.y, r.at(2, 3) = p.z;
-    return r;
-}
-
-// View of a camera at `p` turned by `q`, looking along its +z, in GL's eye space (-z ahead).
-Mat4 viewOf(Vec3 p, Quat q) {
-    Quat inv = q.inverse();
-    Vec3 x = inv * Vec3{1, 0, 0}, y = inv * Vec3{0, 1, 0}, z = inv * Vec3{0, 0, 1};
-    Vec3 t = inv * (-p);
-    Mat4 v = Mat4::identity();
-    v.at(0, 0) = x.x, v.at(1, 0) = x.y, v.at(2, 0) = -x.z;
-    v.at(0, 1) = y.x, v.at(1, 1) = y.y, v.at(2, 1) = -y.z;
-    v.at(0, 2) = z.x, v.at(1, 2) = z.y, v.at(2, 2) = -z.z;
-    v.at(0, 3) = t.x, v.at(1, 3) = t.y, v.at(2, 3) = -t.z;
-    return v;
-}
-
-Mat4 perspective(float fovDeg, float aspect, float n, float f) {
-    float t = 1.0f / std::tan(fovDeg * kDeg2Rad * 0.5f);
-    Mat4 r;
-    r.at(0, 0) = t / aspect;
-    r.at(1, 1) = t;
-    r.at(2, 2) = (f + n) / (n - f);
-    r.at(2, 3) = 2 * f * n / (n - f);
-    r.at(3, 2) = -1;
-    return r;
-}
-
-struct Mesh {
-    GLuint vao = 0, vbo = 0;
-    GLsizei count = 0;
-};
-
-const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec3 pos;
-layout(location = 1) in vec3 nrm;
-layout(location = 2) in vec2 uv;
-layout(location = 3) in vec4 tint;
-uniform mat4 mvp;
-uniform mat4 model;
-uniform vec4 uvTransform; // tiling xy, offset zw
-out vec3 wn;
-out vec2 tuv;
-out vec4 vtint;
-void main() {
-    wn = mat3(model) * nrm;
-    tuv = uv * uvTransform.xy + uvTransform.zw;
-    vtint = tint;
-    gl_Position = mvp * vec4(pos, 1.0);
-})";
-
-const char* kFragment = R"(#version 330 core
-in vec3 wn;
-in vec2 tuv;
-in vec4 vtint;
-uniform vec4 color;
-uniform int lit;
-uniform int textured;
-uniform vec3 emissive;
-uniform sampler2D tex;
-out vec4 frag;
-void main() {
-    vec4 albedo = color;
-    if (textured == 1) albedo *= texture(tex, tuv);
-    albedo.rgb = mix(vtint.rgb, albedo.rgb, vtint.a);
-    vec3 l = normalize(vec3(0.4, 0.8, -0.3));
-    float d = lit == 1 ? 0.35 + 0.65 * max(dot(normalize(wn), l), 0.0) : 1.0;
-    frag = vec4(albedo.rgb * d + emissive, albedo.a);
-})";
-
-GLuint compile(GLenum type, const char* src) {
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buf[1024];
-        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-        log::error(std::string("shader: ") + buf);
-    }
-    return s;
-}
 
 std::optional<Key> mapKey(SDL_Keycode k) {
     if (k >= SDLK_a && k <= SDLK_z) return Key(int(Key::A) + (k - SDLK_a));
@@ -229,183 +115,62 @@ std::optional<Key> mapKey(SDL_Keycode k) {
     }
 }
 
-template <class F> void forEachLive(Scene* s, F&& f) {
-    if (!s) return;
-    std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        for (auto& c : o.components())
-            if (c->live()) f(*c);
-        for (auto& ch : o.children())
-            walk(*ch);
-    };
-    for (auto& r : s->roots())
-        walk(*r);
-}
-
 } // namespace
 
 struct Window::Impl {
     SDL_Window* win = nullptr;
     SDL_GLContext gl = nullptr;
-    GLuint prog = 0, lineVao = 0, lineVbo = 0;
-    GLint uMvp = -1, uModel = -1, uColor = -1, uLit = -1, uTextured = -1, uUv = -1, uEmissive = -1;
-    std::map<std::string, Mesh, std::less<>> meshes;
-    std::map<std::string, GLuint, std::less<>> textures;
+    GlRenderer renderer;
     bool imgui = false;
     UiList ui;
     UiPointers pointers;
     UiRenderer uiRenderer;
     UiCanvas canvas;
+    GLsync inFlight = nullptr;
+    bool paced = false; // the swap waits for the display
+    size_t urlsSeen = 0;
+    std::string configPath;
 
-    static void vertexLayout() {
-        const GLsizei stride = sizeof(MeshVertex);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
-        glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(offsetof(MeshVertex, tint)));
+    void toggleFullscreen() {
+        bool full = SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        SDL_SetWindowFullscreen(win, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     }
 
-    Mesh upload(const MeshData& d) {
-        Mesh m;
-        glGenVertexArrays(1, &m.vao);
-        glGenBuffers(1, &m.vbo);
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(),
-                     GL_STATIC_DRAW);
-        vertexLayout();
-        m.count = GLsizei(d.vertices.size());
-        return m;
+    void remember() {
+        if (configPath.empty()) return;
+        WindowConfig c;
+        c.fullscreen = SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (c.fullscreen) {
+            // Keep the windowed size the player had before going fullscreen.
+            if (auto old = loadWindowConfig(configPath)) c.width = old->width, c.height = old->height;
+        } else {
+            SDL_GetWindowSize(win, &c.width, &c.height);
+        }
+        if (windowSizeAllowed(c.width, c.height)) saveWindowConfig(configPath, c);
     }
 
-    GLuint uploadTexture(const TextureImage& t) {
-        GLuint id = 0;
-        glGenTextures(1, &id);
-        glBindTexture(GL_TEXTURE_2D, id);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     t.rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        return id;
+    // Scripts' requests to open a URL reach the desktop's browser; anything but a web or
+    // store link is refused.
+    void openRequestedUrls(Runtime& rt) {
+        const auto& urls = rt.urlsOpened();
+        for (; urlsSeen < urls.size(); ++urlsSeen) {
+            const std::string& u = urls[urlsSeen];
+            if (!urlMayOpen(u)) {
+                log::error("window: not opening \"" + u + "\": only http, https and market links open");
+                continue;
+            }
+            if (SDL_OpenURL(u.c_str()) != 0) log::error("window: cannot open " + u + ": " + SDL_GetError());
+        }
     }
 
-    void initGl() {
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertex), fs = compile(GL_FRAGMENT_SHADER, kFragment);
-        prog = glCreateProgram();
-        glAttachShader(prog, vs);
-        glAttachShader(prog, fs);
-        glLinkProgram(prog);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        uMvp = glGetUniformLocation(prog, "mvp");
-        uModel = glGetUniformLocation(prog, "model");
-        uColor = glGetUniformLocation(prog, "color");
-        uLit = glGetUniformLocation(prog, "lit");
-        uTextured = glGetUniformLocation(prog, "textured");
-        uUv = glGetUniformLocation(prog, "uvTransform");
-        uEmissive = glGetUniformLocation(prog, "emissive");
-        for (const std::string& n : builtInMeshNames())
-            meshes[n] = upload(*builtInMesh(n));
-        for (const std::string& n : builtInTextureNames())
-            textures[n] = uploadTexture(*builtInTexture(n));
-        glGenVertexArrays(1, &lineVao);
-        glGenBuffers(1, &lineVbo);
-    }
-
-    void drawScene(Runtime& rt, int w, int h) {
-        Color sky{0.55f, 0.72f, 0.9f, 1};
-        if (renderSettings().sky) sky = renderSettings().sky->color;
-        glViewport(0, 0, w, h);
-        glClearColor(sky.r, sky.g, sky.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        Camera* cam = nullptr;
-        Scene* scenes[2] = {rt.activeScene(), &rt.persistentScene()};
-        for (Scene* s : scenes)
-            forEachLive(s, [&](Component& c) {
-                if (auto* k = dynamic_cast<Camera*>(&c))
-                    if (!cam || k->depth >= cam->depth) cam = k;
-            });
-        if (!cam) return;
-        Mat4 vp =
-            perspective(cam->fieldOfView, float(w) / float(std::max(h, 1)), cam->nearClip, cam->farClip) *
-            viewOf(cam->transform().position(), cam->transform().rotation());
-        glEnable(GL_DEPTH_TEST);
-        glEnable(GL_CULL_FACE);
-        // The view turns the game's left-handed world into GL's right-handed eye space, so
-        // triangles wound counter-clockwise from outside appear clockwise.
-        glFrontFace(GL_CW);
-        glUseProgram(prog);
-        glUniform1i(uLit, 1);
-        for (Scene* s : scenes)
-            forEachLive(s, [&](Component& c) {
-                auto* mr = dynamic_cast<MeshRenderer*>(&c);
-                if (!mr) return;
-                auto it = meshes.find(mr->mesh);
-                if (it == meshes.end()) it = meshes.find("cube");
-                Transform& t = mr->transform();
-                Mat4 model = trs(t.position(), t.rotation(), t.lossyScale());
-                Mat4 mvp = vp * model;
-                Color col = mr->material ? mr->material->color : Color{0.8f, 0.8f, 0.8f, 1};
-                GLuint tex = 0;
-                if (mr->material && !mr->material->texture.empty())
-                    if (auto ti = textures.find(mr->material->texture); ti != textures.end())
-                        tex = ti->second;
-                glUniform1i(uTextured, tex ? 1 : 0);
-                Color em{0, 0, 0, 1};
-                if (mr->material && mr->material->emission()) {
-                    em = mr->material->emissionColor;
-                    if (em.r + em.g + em.b <= 0) em = col;
-                }
-                glUniform3f(uEmissive, em.r, em.g, em.b);
-                if (tex) {
-                    glBindTexture(GL_TEXTURE_2D, tex);
-                    const Material& m = *mr->material;
-                    glUniform4f(uUv, m.tiling.x, m.tiling.y, m.textureOffset.x, m.textureOffset.y);
-                }
-                Vec3 sc = t.lossyScale();
-                glFrontFace(sc.x * sc.y * sc.z < 0 ? GL_CCW : GL_CW);
-                glUniformMatrix4fv(uMvp, 1, GL_FALSE, mvp.m.data());
-                glUniformMatrix4fv(uModel, 1, GL_FALSE, model.m.data());
-                glUniform4f(uColor, col.r, col.g, col.b, col.a);
-                glBindVertexArray(it->second.vao);
-                glDrawArrays(GL_TRIANGLES, 0, it->second.count);
-            });
-        // Polylines (ropes, cables) as lines.
-        glUniform1i(uLit, 0);
-        glUniform1i(uTextured, 0);
-        glUniform3f(uEmissive, 0, 0, 0);
-        glDisable(GL_CULL_FACE);
-        Mat4 id = Mat4::identity();
-        glUniformMatrix4fv(uMvp, 1, GL_FALSE, vp.m.data());
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, id.m.data());
-        for (Scene* s : scenes)
-            forEachLive(s, [&](Component& c) {
-                auto* pl = dynamic_cast<PolylineRenderer*>(&c);
-                if (!pl || pl->positions.size() < 2) return;
-                std::vector<MeshVertex> v;
-                for (Vec3 p : pl->positions)
-                    v.push_back({p, {0, 1, 0}, {}, {1, 1, 1, 1}});
-                Color col = pl->material ? pl->material->color : Color{0.1f, 0.1f, 0.1f, 1};
-                glUniform4f(uColor, col.r, col.g, col.b, col.a);
-                glBindVertexArray(lineVao);
-                glBindBuffer(GL_ARRAY_BUFFER, lineVbo);
-                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(MeshVertex)), v.data(),
-                             GL_STREAM_DRAW);
-                vertexLayout();
-                glDrawArrays(GL_LINE_STRIP, 0, GLsizei(pl->positions.size()));
-            });
-        glBindVertexArray(0);
+    // At most one frame waits in the GL: without it a driver that does not pace the swap
+    // (the offscreen one, llvmpipe) queues frames without bound and memory grows.
+    void pace() {
+        if (inFlight) {
+            glClientWaitSync(inFlight, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
+            glDeleteSync(inFlight);
+        }
+        inFlight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     }
 };
 
@@ -416,6 +181,7 @@ Window::~Window() {
         ImGui_ImplOpenGL3_Shutdown();
         ImGui::DestroyContext();
     }
+    if (impl_->inFlight) glDeleteSync(impl_->inFlight);
     if (impl_->gl) SDL_GL_DeleteContext(impl_->gl);
     if (impl_->win) SDL_DestroyWindow(impl_->win);
     if (impl_->win) SDL_Quit();
@@ -432,8 +198,18 @@ bool Window::open(const WindowOptions& o) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    impl_->win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                  o.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    int w = o.width, h = o.height;
+    bool full = o.fullscreen;
+    if (o.remember) {
+        impl_->configPath = windowConfigPath();
+        if (auto c = loadWindowConfig(impl_->configPath)) {
+            w = c->width, h = c->height;
+            full = full || c->fullscreen;
+        }
+    }
+    impl_->win = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                      (full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!impl_->win) {
         log::error(std::string("window: cannot open: ") + SDL_GetError());
         SDL_Quit();
@@ -444,7 +220,11 @@ bool Window::open(const WindowOptions& o) {
         log::error(std::string("window: no OpenGL 3.3 context: ") + SDL_GetError());
         return false;
     }
-    SDL_GL_SetSwapInterval(1);
+    // Adaptive vsync where the driver has it, else plain vsync. The offscreen driver
+    // accepts either and paces nothing, so frames are paced by hand there.
+    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    impl_->paced = SDL_GL_GetSwapInterval() != 0 && !(driver && std::string(driver) == "offscreen");
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui_ImplOpenGL3_Init("#version 330 core");
@@ -452,7 +232,7 @@ bool Window::open(const WindowOptions& o) {
     impl_->uiRenderer.init();
     // Touches are handled as touches (several at once), not as a synthetic mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    impl_->initGl();
+    impl_->renderer.init();
     return true;
 }
 
@@ -473,6 +253,7 @@ int Window::run(Runtime& rt) {
         m.canvas = UiCanvas::forWindow(float(winW), float(winH));
         while (SDL_PollEvent(&e)) {
             if (e.type == SDL_QUIT) quit = true;
+            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) m.toggleFullscreen();
             if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !e.key.repeat)
                 if (auto k = mapKey(e.key.keysym.sym)) {
                     if (e.type == SDL_KEYDOWN)
@@ -536,7 +317,7 @@ int Window::run(Runtime& rt) {
 
         int w = 0, hgt = 0;
         SDL_GL_GetDrawableSize(impl_->win, &w, &hgt);
-        impl_->drawScene(rt, w, hgt);
+        impl_->renderer.render(rt, w, hgt);
         impl_->ui.update(rt);
         // The layer is laid out in window points and drawn at the drawable's pixels.
         UiCanvas drawn = UiCanvas::forWindow(float(w), float(hgt));
@@ -544,8 +325,16 @@ int Window::run(Runtime& rt) {
         if (!opts_.screenshot.empty() && opts_.frames && frame == opts_.frames - 1)
             saveScreenshot(opts_.screenshot);
         SDL_GL_SwapWindow(impl_->win);
+        m.pace();
+        m.openRequestedUrls(rt);
         if (rt.quitRequested()) break;
+        // Played by hand with nothing pacing the swap: hold to the frame cap.
+        if (!m.paced && opts_.frames == 0 && opts_.frameCap > 0) {
+            double spent = double(SDL_GetPerformanceCounter() - now) / freq, budget = 1.0 / opts_.frameCap;
+            if (spent < budget) SDL_Delay(Uint32((budget - spent) * 1000));
+        }
     }
+    impl_->remember();
     return 0;
 }
 

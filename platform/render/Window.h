@@ -1,7 +1,9 @@
 #pragma once
-// The game window: SDL2 with an OpenGL 3.3 context, the 3D view drawn from the scene's
-// renderers and the on-screen layer drawn with Dear ImGui. Keyboard, mouse and on-screen
-// controls feed hy::input() and the controls' bindings.
+// The game window: SDL2 with an OpenGL 3.3 context, the 3D view (GlRenderer) and the
+// on-screen layer (UiRenderer) drawn each frame. Keyboard, mouse and touches feed
+// hy::input() and the on-screen controls. Resizable; F11 toggles fullscreen; vsync where
+// the display has it, else one frame in flight and a frame cap; focus loss is the
+// application's going to the background; a script's URL opens in the browser.
 
 #include <memory>
 #include <string>
@@ -18,6 +20,12 @@ struct WindowOptions {
     long frames = 0;
     // Written after the last frame when set (PNG).
     std::string screenshot;
+    bool fullscreen = false;
+    // Start at the size and mode the player last left (window.json in the config folder)
+    // and remember them on closing; scripted runs (a frame count, --size) leave it alone.
+    bool remember = false;
+    // Frames a second at most when the display does not pace them (0: no cap).
+    int frameCap = 120;
 };
 
 class Window {

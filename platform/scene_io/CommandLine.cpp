@@ -46,6 +46,22 @@ std::string positiveNumber(const std::string& v, double& out) {
     return "expected a number above 0, found \"" + v + "\"";
 }
 
+// "1280x720": a window of 320 x 200 up to 16384 on a side.
+std::string windowSize(const std::string& v, int& w, int& h) {
+    size_t x = v.find('x');
+    auto digits = [](const std::string& s) {
+        return !s.empty() && s.size() <= 5 && s.find_first_not_of("0123456789") == std::string::npos;
+    };
+    if (x != std::string::npos && digits(v.substr(0, x)) && digits(v.substr(x + 1))) {
+        int a = std::stoi(v.substr(0, x)), b = std::stoi(v.substr(x + 1));
+        if (a >= 320 && b >= 200 && a <= 16384 && b <= 16384) {
+            w = a, h = b;
+            return {};
+        }
+    }
+    return "expected WIDTHxHEIGHT from 320x200 to 16384x16384, found \"" + v + "\"";
+}
+
 std::string text(const std::string& v, std::string& out) {
     if (v.empty()) return "expected a value, found an empty one";
     out = v;
@@ -72,12 +88,26 @@ const std::vector<Option>& options() {
         {"--screenshot", "FILE.png",
          [](CommandLine& c, const std::string& v) { return text(v, c.screenshot); }},
         {"--mute", nullptr, [](CommandLine& c, const std::string&) { return c.mute = true, std::string(); }},
+        {"--size", "WxH",
+         [](CommandLine& c, const std::string& v) { return windowSize(v, c.width, c.height); }},
+        {"--fullscreen", nullptr,
+         [](CommandLine& c, const std::string&) { return c.fullscreen = true, std::string(); }},
+        {"--quality", "0-2",
+         [](CommandLine& c, const std::string& v) {
+             if (v == "0" || v == "1" || v == "2") {
+                 c.quality = v[0] - '0';
+                 return std::string();
+             }
+             return "expected 0, 1 or 2, found \"" + v + "\"";
+         }},
     };
     return rows;
 }
 
 // Rules about options together.
 std::string checkCombined(const CommandLine& c) {
+    if (c.headless && (c.width || c.fullscreen))
+        return std::string(c.width ? "--size" : "--fullscreen") + " needs the window; it cannot be used with --headless";
     if (!c.screenshot.empty()) {
         if (c.headless) return "--screenshot needs the window; it cannot be used with --headless";
         if (c.frames < 0) return "--screenshot needs --frames N: the picture is taken after frame N";

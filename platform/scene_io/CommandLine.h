@@ -15,6 +15,9 @@ struct CommandLine {
     long frames = -1;  // -1: not given
     double frameTime = 1.0 / 60.0;
     std::string scene, replay, dataDir, screenshot;
+    int width = 0, height = 0; // --size; 0: the remembered size
+    bool fullscreen = false;
+    int quality = -1; // --quality 0 to 2; -1: not given
     std::vector<std::string> sceneDirs;
 };
 

@@ -62,8 +62,8 @@ TEST(Window, DrawsTheCameraViewAndTheOnScreenLayer) {
     stbi_image_free(px);
     EXPECT_GT(centre.r, 60); // the lit red cube straight ahead
     EXPECT_LT(centre.b, 30);
-    EXPECT_GT(corner.b, 200); // the sky colour around it
-    EXPECT_LT(corner.r, 30);
+    EXPECT_GT(corner.b, 200); // the sky material's blue above, paling towards the horizon
+    EXPECT_GT(corner.b, corner.r + 100);
     EXPECT_GT(left.g, 200); // the green image on the left
 }
 

@@ -35,6 +35,11 @@ TEST(CommandLine, GoodLinesSetTheirOptions) {
     EXPECT_EQ(r.options.sceneDirs, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(r.options.dataDir, "d");
     EXPECT_TRUE(parseCommandLine({"--frames", "5", "--help"}).options.help);
+    CommandLine w = parseCommandLine(words("--size 1920x1080 --fullscreen --quality 0")).options;
+    EXPECT_EQ(w.width, 1920);
+    EXPECT_EQ(w.height, 1080);
+    EXPECT_TRUE(w.fullscreen);
+    EXPECT_EQ(w.quality, 0);
     EXPECT_EQ(parseCommandLine({}).options.frames, -1);
 }
 
@@ -57,6 +62,13 @@ TEST(CommandLine, BadLinesExitTwoWithTheReason) {
         {{"--frames"}, "--frames needs a value (N)"},
         {{"--replay", ""}, "--replay: expected a value, found an empty one"},
         {{"--fly"}, "unknown option --fly"},
+        {{"--size", "1280"}, "--size: expected WIDTHxHEIGHT from 320x200 to 16384x16384, found \"1280\""},
+        {{"--size", "100x100"}, "--size: expected WIDTHxHEIGHT from 320x200 to 16384x16384, found \"100x100\""},
+        {{"--size", "-1280x720"}, "--size: expected WIDTHxHEIGHT from 320x200 to 16384x16384, found \"-1280x720\""},
+        {{"--size", "99999x720"}, "--size: expected WIDTHxHEIGHT from 320x200 to 16384x16384, found \"99999x720\""},
+        {{"--size", "800x600", "--headless"}, "--size needs the window; it cannot be used with --headless"},
+        {{"--fullscreen", "--headless"}, "--fullscreen needs the window; it cannot be used with --headless"},
+        {{"--quality", "3"}, "--quality: expected 0, 1 or 2, found \"3\""},
         {{"--screenshot", "a.png"}, "--screenshot needs --frames N: the picture is taken after frame N"},
         {{"--screenshot", "a.png", "--frames", "3", "--headless"},
          "--screenshot needs the window; it cannot be used with --headless"},

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -232,6 +234,7 @@ std::string readAll(const fs::path& p) {
 class BinaryTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The process id keeps runs from other worktrees on this machine out of the folder.
         dir = fs::temp_directory_path() /
               ("hy-replay-" + std::to_string(::getpid()) + "-" +
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -24,7 +25,8 @@ class GamesTest : public ::testing::Test {
         hy::log::clearLines();
         hy::prefs().open(":memory:");
         dir = std::filesystem::temp_directory_path() /
-              ("hy-games-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("hy-games-" + std::to_string(::getpid()) + "-" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         hy::setDataDir(dir.string());
         for (const char* name : {"giris", scenes::oyun})

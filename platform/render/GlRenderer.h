@@ -1,0 +1,43 @@
+#pragma once
+// The OpenGL back end of the 3D view: one pass over a draw list that is rebuilt only when
+// a scene's structure changes; meshes drawn instanced, batched per mesh and material,
+// culled against the view (and the sun's shadow box) and from behind; a sun with a
+// filtered shadow map, hemisphere ambient, specular, point and spot lights, emission,
+// a sky gradient with a sun disc and distance fog. The quality level picks the shadow
+// map's size and filter, multisampling and the render scale. Needs a current GL 3.3
+// context; private to the window and the benchmark.
+
+#include "platform/core/Scene.h"
+
+#include <memory>
+
+namespace hy {
+
+struct RenderStats {
+    int drawCalls = 0;   // mesh batches drawn in the view (shadow pass not counted)
+    int instances = 0;   // mesh instances drawn in the view
+    int culled = 0;      // live meshes outside the view
+    int ropeUploads = 0; // rope buffers written this frame
+};
+
+class GlRenderer {
+  public:
+    GlRenderer();
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Compiles the programs and uploads the built-in meshes and textures.
+    bool init();
+    // Draws the live scene from its camera into the current framebuffer (w x h pixels),
+    // at the quality level of the render settings.
+    void render(Runtime& rt, int w, int h);
+    const RenderStats& stats() const;
+
+    struct Impl;
+
+  private:
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace hy

@@ -1,0 +1,23 @@
+#pragma once
+// The renderer's GLSL programs, shared by the game's renderer and the benchmark's bare
+// OpenGL program so that both shade alike.
+
+namespace hy::shaders {
+
+// Meshes, instanced: per vertex position, normal, uv, tint (locations 0-3); per instance the
+// model matrix (locations 4-7). Sun with a PCF shadow map, hemisphere ambient, specular,
+// up to 8 point / spot lights, emission, sky reflection and distance fog.
+extern const char* const kMeshVertex;
+extern const char* const kMeshFragment;
+// Depth only, for the shadow map.
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
+// A full-screen sky: gradient, sun disc and glow, haze below the horizon.
+extern const char* const kSkyVertex;
+extern const char* const kSkyFragment;
+// Ropes: camera-facing ribbons widened in the vertex shader, so their buffers only change
+// when the rope does.
+extern const char* const kRopeVertex;
+extern const char* const kRopeFragment;
+
+} // namespace hy::shaders
