@@ -52,6 +52,27 @@ unsigned long chainStamp(const Transform& t, const Transform* stop = nullptr) {
     return s;
 }
 
+// The same fingerprint from a remembered chain (a transform and its ancestors), without
+// walking the objects. Any re-parenting changes a transform of the chain, so a stale chain
+// shows as a changed stamp and is walked afresh.
+unsigned long chainStamp(const TransformChain& c, const Transform& t) {
+    if (c.n < 0) return chainStamp(t);
+    unsigned long s = 1469598103934665603ul;
+    for (int i = 0; i < c.n; ++i)
+        s = (s ^ (c.at[i]->changes() + reinterpret_cast<uintptr_t>(c.at[i]))) * 1099511628211ul;
+    return s;
+}
+void rememberChain(const Transform& t, TransformChain& c) {
+    c.n = 0;
+    for (const Transform* p = &t; p; p = p->parent()) {
+        if (c.n == TransformChain::kMax) {
+            c.n = -1; // too deep to remember: walked every time
+            return;
+        }
+        c.at[c.n++] = p;
+    }
+}
+
 btTransform poseOf(const Transform& t) {
     return btTransform(toBt(t.rotation()), toBt(t.position()));
 }
@@ -165,12 +186,6 @@ std::vector<Behaviour*> listeners(SceneObject& obj, HookBit bit) {
     return out;
 }
 
-struct PairHash {
-    size_t operator()(const std::pair<const void*, const void*>& p) const {
-        auto a = reinterpret_cast<uintptr_t>(p.first), b = reinterpret_cast<uintptr_t>(p.second);
-        return std::hash<uintptr_t>()(a * 31 + b);
-    }
-};
 std::pair<const void*, const void*> key(const void* a, const void* b) {
     return a < b ? std::pair(a, b) : std::pair(b, a);
 }
@@ -371,13 +386,29 @@ void stepWheels(btDynamicsWorld& world, btRigidBody& ch, const btVector3& gravit
 
 // ---- the world ----
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
+namespace {
+// Bullet integrates every body before the collision pass, asleep or not; a sleeping body
+// has no velocity to integrate, so a yard of resting crates need not pay for it.
+struct DynamicsWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void predictUnconstraintMotion(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* b = m_nonStaticRigidBodies[i];
+            if (b->isStaticOrKinematicObject() || !b->isActive()) continue;
+            b->applyDamping(dt);
+            b->predictIntegratedTransform(dt, b->getInterpolationWorldTransform());
+        }
+    }
+};
+} // namespace
+
+PhysicsWorld::PhysicsWorld(Scene&) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
-                                                       config_.get());
+    world_ =
+        std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->setGravity(gravity_);
     // Static geometry updates its bounds only when it moves.
     world_->setForceUpdateAllAabbs(false);
@@ -605,7 +636,9 @@ void PhysicsWorld::buildCollider(Collider& c) {
         }
         world_->addCollisionObject(&o, group, collisionMask(group));
         world_->updateSingleAabb(&o);
-        I.stamp = chainStamp(c.transform());
+        rememberChain(c.transform(), I.chain);
+        I.stamp = chainStamp(I.chain, c.transform());
+        looseColliders_.push_back(&c);
     }
     I.built = true;
 }
@@ -629,6 +662,7 @@ void PhysicsWorld::unbuildCollider(Collider& c) {
         world_->removeCollisionObject(I.object.get());
         dropPairsOf(I.object.get());
         I.object.reset();
+        looseColliders_.erase(std::find(looseColliders_.begin(), looseColliders_.end(), &c));
     }
     I.shape.reset();
     I.heights.clear();
@@ -639,6 +673,8 @@ void PhysicsWorld::unbuildCollider(Collider& c) {
 void PhysicsWorld::refreshMass(RigidBody& b) {
     auto& I = *b.impl();
     btRigidBody& r = *I.body;
+    I.partsBelow = std::any_of(I.parts.begin(), I.parts.end(),
+                               [&](const Collider* c) { return &c->object() != &b.object(); });
     btVector3 com(0, 0, 0);
     if (b.centerOfMassSet()) {
         com = toBt(b.centerOfMass());
@@ -722,6 +758,10 @@ void PhysicsWorld::syncStructure() {
     for (RigidBody* b : bodies_) {
         if (!b->impl()->body) buildBody(*b);
         b->impl()->depth = depthOf(b->object());
+        const SceneObject* up = b->object().parent();
+        RigidBody* above = up ? up->getInParents<RigidBody>() : nullptr;
+        b->impl()->parentBody = liveBody(above) ? above : nullptr;
+        rememberChain(b->transform(), b->impl()->chain);
     }
     std::stable_sort(bodies_.begin(), bodies_.end(),
                      [](RigidBody* a, RigidBody* b) { return a->impl()->depth < b->impl()->depth; });
@@ -753,6 +793,8 @@ void PhysicsWorld::syncStructure() {
 // ---- before the step ----
 
 void PhysicsWorld::syncPoses() {
+    vehicles_.clear();
+    dragged_.clear();
     for (RigidBody* b : bodies_) {
         auto& I = *b->impl();
         btRigidBody& r = *I.body;
@@ -783,8 +825,10 @@ void PhysicsWorld::syncPoses() {
             I.frozen = b->frozen;
         }
         // A transform moved from outside moves the body.
-        unsigned long st = chainStamp(b->transform());
+        unsigned long st = chainStamp(I.chain, b->transform());
         if (st != I.stamp) {
+            rememberChain(b->transform(), I.chain);
+            st = chainStamp(I.chain, b->transform());
             btTransform t = poseOf(b->transform()) * shift(I.com);
             r.setWorldTransform(t);
             if (!I.kinematic) {
@@ -794,7 +838,10 @@ void PhysicsWorld::syncPoses() {
             world_->updateSingleAabb(&r);
             I.stamp = st;
         }
-        // Colliders that moved within their body.
+        if (!I.wheels.empty()) vehicles_.push_back(b);
+        if (b->dragArea > 0) dragged_.push_back(b);
+        // Colliders that moved within their body (only those on objects below it can).
+        if (!I.partsBelow) continue;
         bool moved = false;
         for (size_t i = 0; i < I.parts.size(); ++i) {
             Collider& c = *I.parts[i];
@@ -811,11 +858,12 @@ void PhysicsWorld::syncPoses() {
             world_->updateSingleAabb(&r);
         }
     }
-    for (Collider* c : colliders_) {
+    for (Collider* c : looseColliders_) {
         auto& I = *c->impl();
-        if (!I.object) continue;
-        unsigned long st = chainStamp(c->transform());
+        unsigned long st = chainStamp(I.chain, c->transform());
         if (st == I.stamp) continue;
+        rememberChain(c->transform(), I.chain);
+        st = chainStamp(I.chain, c->transform());
         I.stamp = st;
         btTransform pose = colliderPose(*c, I.offset);
         I.object->setWorldTransform(pose);
@@ -1000,9 +1048,8 @@ void PhysicsWorld::slideJoints() {
 }
 
 void PhysicsWorld::stepVehicles(float dt) {
-    for (RigidBody* b : bodies_) {
+    for (RigidBody* b : vehicles_) {
         auto& I = *b->impl();
-        if (I.wheels.empty()) continue;
         size_t n = I.wheels.size();
         wheelParams_.resize(n);
         wheelStateScratch_.resize(n);
@@ -1036,8 +1083,7 @@ void PhysicsWorld::stepVehicles(float dt) {
 
 void PhysicsWorld::applyAirDrag(float dt) {
     constexpr float kAirDensity = 1.225f; // kg/m^3, sea level
-    for (RigidBody* b : bodies_) {
-        if (!(b->dragArea > 0)) continue;
+    for (RigidBody* b : dragged_) {
         auto& I = *b->impl();
         btRigidBody& r = *I.body;
         if (I.kinematic || b->frozen || r.getInvMass() <= 0 || !r.isActive()) continue;
@@ -1070,6 +1116,7 @@ void PhysicsWorld::physicsStep(float dt) {
     if (world_->getNumCollisionObjects() > 0) world_->stepSimulation(dt, 0, dt);
     writeBack();
     gatherEvents();
+    if (events_.empty() && pendingLeaves_.empty()) return;
     std::vector<Event> events;
     events.swap(pendingLeaves_);
     size_t pending = events.size();
@@ -1080,16 +1127,19 @@ void PhysicsWorld::physicsStep(float dt) {
 }
 
 void PhysicsWorld::writeBack() {
+    // Only awake bodies moved. A pose written here is not a move from outside, for the body
+    // and for the bodies below it, whose transforms moved with it.
     for (RigidBody* b : bodies_) {
         auto& I = *b->impl();
         btRigidBody& r = *I.body;
-        if (I.kinematic || !r.isActive()) continue;
-        btTransform t = r.getWorldTransform() * shift(-I.com);
-        b->transform().setPose(toHy(t.getOrigin()), toHy(t.getRotation()));
+        I.wrote = !I.kinematic && r.isActive();
+        if (I.wrote) {
+            btTransform t = r.getWorldTransform() * shift(-I.com);
+            b->transform().setPose(toHy(t.getOrigin()), toHy(t.getRotation()));
+        }
+        I.wrote = I.wrote || (I.parentBody && I.parentBody->impl()->wrote);
+        if (I.wrote && !I.kinematic) I.stamp = chainStamp(I.chain, b->transform());
     }
-    // Poses written by the step are not moves from outside.
-    for (RigidBody* b : bodies_)
-        if (!b->impl()->kinematic) b->impl()->stamp = chainStamp(b->transform());
 }
 
 float PhysicsWorld::sceneFriction(const btCollisionObject* ground, int part, const void* world) {
@@ -1115,16 +1165,13 @@ SceneObject* reported(const btCollisionObject* o) {
 }
 } // namespace
 
+// The pairs are kept from step to step: only manifolds with an awake side are looked at,
+// and a contact between two resting bodies stays as it was, so a yard of sleeping crates
+// costs no bookkeeping.
 void PhysicsWorld::gatherEvents() {
     events_.clear();
-    using Key = std::pair<const void*, const void*>;
-    std::unordered_set<Key, PairHash> prevT, prevC, nowTKeys, nowCKeys;
-    for (auto& p : triggerPairs_)
-        prevT.insert(key(p.trigger, p.other));
-    for (auto& p : contactPairs_)
-        prevC.insert(key(p.a, p.b));
-    std::vector<TriggerPair> nowT;
-    std::vector<ContactPair> nowC;
+    newContacts_.clear();
+    const unsigned long now = ++stepCount_;
     int n = dispatcher_->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -1132,6 +1179,7 @@ void PhysicsWorld::gatherEvents() {
         if (!np) continue;
         const btCollisionObject* A = m->getBody0();
         const btCollisionObject* B = m->getBody1();
+        if (!A->isActive() && !B->isActive()) continue;
         bool tA = A->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
         bool tB = B->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE;
         if (tA || tB) {
@@ -1142,34 +1190,66 @@ void PhysicsWorld::gatherEvents() {
                 Collider* cb = colliderOf(B, pt.m_index1);
                 if (!ca || !cb) continue;
                 if (!ca->isTrigger) std::swap(ca, cb);
-                if (nowTKeys.insert(key(ca, cb)).second) nowT.push_back({ca, cb});
+                auto [it, fresh] = triggerIndex_.try_emplace(key(ca, cb), triggerPairs_.size());
+                if (fresh) {
+                    triggerPairs_.push_back({ca, cb, now});
+                    events_.push_back({EventKind::Enter, ca, cb, &ca->object(), &cb->object()});
+                } else if (TriggerPair& p = triggerPairs_[it->second]; p.seen != now) {
+                    p.seen = now;
+                    events_.push_back({EventKind::Stay, ca, cb, &ca->object(), &cb->object()});
+                }
             }
         } else {
-            Key k = key(A, B);
-            if (nowCKeys.count(k)) continue;
-            // A new contact needs touching points; a known one lasts while the points do.
-            bool touching = prevC.count(k) != 0;
+            // One pair however many manifolds its parts have. A new contact needs touching
+            // points; a known one lasts while the points do.
+            PairKey k = key(A, B);
+            if (auto it = contactIndex_.find(k); it != contactIndex_.end()) {
+                contactPairs_[it->second].seen = now;
+                continue;
+            }
+            bool touching = false;
             for (int p = 0; p < np && !touching; ++p)
                 touching = m->getContactPoint(p).getDistance() <= 0;
             if (!touching) continue;
-            nowCKeys.insert(k);
-            nowC.push_back({A, B});
+            contactIndex_.emplace(k, contactPairs_.size());
+            contactPairs_.push_back({A, B, now});
+            newContacts_.push_back({EventKind::Contact, nullptr, nullptr, reported(A), reported(B)});
         }
     }
-    for (auto& p : nowT) {
-        bool was = prevT.count(key(p.trigger, p.other)) != 0;
-        events_.push_back({was ? EventKind::Stay : EventKind::Enter, p.trigger, p.other, &p.trigger->object(),
-                           &p.other->object()});
-    }
+    bool gone = false;
     for (auto& p : triggerPairs_)
-        if (!nowTKeys.count(key(p.trigger, p.other)))
+        if (p.seen != now) {
             events_.push_back(
                 {EventKind::Leave, p.trigger, p.other, &p.trigger->object(), &p.other->object()});
-    for (auto& p : nowC)
-        if (!prevC.count(key(p.a, p.b)))
-            events_.push_back({EventKind::Contact, nullptr, nullptr, reported(p.a), reported(p.b)});
-    triggerPairs_.swap(nowT);
-    contactPairs_.swap(nowC);
+            gone = true;
+        }
+    if (gone) forgetTriggerPairs([now](const TriggerPair& p) { return p.seen != now; });
+    gone = false;
+    for (auto& p : contactPairs_)
+        if (p.seen != now) {
+            if (!p.a->isActive() && !p.b->isActive())
+                p.seen = now; // both at rest: nothing can have changed
+            else
+                gone = true;
+        }
+    if (gone) forgetContactPairs([now](const ContactPair& p) { return p.seen != now; });
+    events_.insert(events_.end(), newContacts_.begin(), newContacts_.end());
+}
+
+template <class F> void PhysicsWorld::forgetTriggerPairs(F&& drop) {
+    triggerPairs_.erase(std::remove_if(triggerPairs_.begin(), triggerPairs_.end(), drop),
+                        triggerPairs_.end());
+    triggerIndex_.clear();
+    for (size_t i = 0; i < triggerPairs_.size(); ++i)
+        triggerIndex_.emplace(key(triggerPairs_[i].trigger, triggerPairs_[i].other), i);
+}
+
+template <class F> void PhysicsWorld::forgetContactPairs(F&& drop) {
+    contactPairs_.erase(std::remove_if(contactPairs_.begin(), contactPairs_.end(), drop),
+                        contactPairs_.end());
+    contactIndex_.clear();
+    for (size_t i = 0; i < contactPairs_.size(); ++i)
+        contactIndex_.emplace(key(contactPairs_[i].a, contactPairs_[i].b), i);
 }
 
 void PhysicsWorld::dispatch(std::vector<Event>& events) {
@@ -1235,9 +1315,7 @@ void PhysicsWorld::forgetPending(Collider& c) {
 }
 
 void PhysicsWorld::dropPairsOf(const btCollisionObject* o) {
-    contactPairs_.erase(std::remove_if(contactPairs_.begin(), contactPairs_.end(),
-                                       [&](const ContactPair& p) { return p.a == o || p.b == o; }),
-                        contactPairs_.end());
+    forgetContactPairs([o](const ContactPair& p) { return p.a == o || p.b == o; });
     for (PhysicsWheel* w : wheels_)
         if (w->impl()->state.ground == o) {
             w->impl()->state.ground = nullptr;
@@ -1246,17 +1324,16 @@ void PhysicsWorld::dropPairsOf(const btCollisionObject* o) {
 }
 
 void PhysicsWorld::dropTriggerPairsOf(Collider* c) {
-    for (auto it = triggerPairs_.begin(); it != triggerPairs_.end();) {
-        if (it->trigger == c || it->other == c) {
+    bool any = false;
+    for (auto& p : triggerPairs_)
+        if (p.trigger == c || p.other == c) {
             pendingLeaves_.push_back(
-                {EventKind::Leave, it->trigger, it->other, &it->trigger->object(), &it->other->object()});
-            it->trigger->impl()->pendingIn = this;
-            it->other->impl()->pendingIn = this;
-            it = triggerPairs_.erase(it);
-        } else {
-            ++it;
+                {EventKind::Leave, p.trigger, p.other, &p.trigger->object(), &p.other->object()});
+            p.trigger->impl()->pendingIn = this;
+            p.other->impl()->pendingIn = this;
+            any = true;
         }
-    }
+    if (any) forgetTriggerPairs([c](const TriggerPair& p) { return p.trigger == c || p.other == c; });
 }
 
 // ---- ray casts ----

@@ -37,6 +37,13 @@ enum CollisionGroup : int {
 };
 int collisionMask(int group);
 
+// A transform and its ancestors, upward, as last seen (n < 0: too deep to remember).
+struct TransformChain {
+    static constexpr int kMax = 5;
+    const Transform* at[kMax] = {};
+    int n = 0;
+};
+
 // What a Bullet collision object stands for (its user index).
 enum ObjectKind : int { kKindCollider = 1, kKindBody = 2 };
 
@@ -114,10 +121,19 @@ class PhysicsWorld : public SceneSystem {
     struct TriggerPair {
         Collider* trigger;
         Collider* other;
+        unsigned long seen; // the step that last found it
     };
     struct ContactPair {
         const btCollisionObject* a;
         const btCollisionObject* b;
+        unsigned long seen;
+    };
+    using PairKey = std::pair<const void*, const void*>;
+    struct PairHash {
+        size_t operator()(const PairKey& p) const {
+            auto a = reinterpret_cast<uintptr_t>(p.first), b = reinterpret_cast<uintptr_t>(p.second);
+            return std::hash<uintptr_t>()(a * 31 + b);
+        }
     };
     enum class EventKind { Enter, Stay, Leave, Contact };
     struct Event {
@@ -147,8 +163,9 @@ class PhysicsWorld : public SceneSystem {
     void settle(const std::vector<Event>& delivered);
     void dropPairsOf(const btCollisionObject* o);
     void dropTriggerPairsOf(Collider* c);
+    template <class F> void forgetTriggerPairs(F&& drop);
+    template <class F> void forgetContactPairs(F&& drop);
 
-    Scene& scene_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
@@ -159,14 +176,20 @@ class PhysicsWorld : public SceneSystem {
     std::vector<RigidBody*> bodies_; // in depth order (parents first) after a sync
     std::unordered_set<const RigidBody*> liveBodies_;
     std::vector<Collider*> colliders_;
+    std::vector<Collider*> looseColliders_;      // those with an object of their own (static, triggers)
+    std::vector<RigidBody*> vehicles_, dragged_; // this step's bodies with wheels, with air drag
     std::vector<PhysicsWheel*> wheels_;
     std::vector<Component*> joints_;
     std::vector<ConstantForce*> forces_;
     bool structureDirty_ = true;
     bool jointsDirty_ = true;
 
+    // Pairs in the order they were found, and where each one is.
     std::vector<TriggerPair> triggerPairs_;
     std::vector<ContactPair> contactPairs_;
+    std::unordered_map<PairKey, size_t, PairHash> triggerIndex_, contactIndex_;
+    unsigned long stepCount_ = 0;
+    std::vector<Event> newContacts_;
     std::vector<Event> pendingLeaves_;
     std::vector<WheelParams> wheelParams_;
     std::vector<WheelState*> wheelStateScratch_;
@@ -175,20 +198,26 @@ class PhysicsWorld : public SceneSystem {
 
 // The Bullet side of each component.
 struct RigidBody::Impl {
-    PhysicsWorld* world = nullptr;
-    std::unique_ptr<btCompoundShape> shape;
-    std::unique_ptr<btRigidBody> body;
-    std::vector<Collider*> parts; // compound children, by child index
-    std::vector<PhysicsWheel*> wheels;
-    btVector3 com{0, 0, 0}; // body frame origin in the object's frame (unscaled)
-    bool inWorld = false;
-    bool massDirty = true;
-    int depth = 0;
+    // What every step reads first, together: whether the transform moved, and what the
+    // Bullet body has now, to notice field changes.
     unsigned long stamp = ~0ul;
-    // What the Bullet body has now, to notice field changes.
+    TransformChain chain;
     float mass = -1, drag = -1, angularDrag = -1;
     bool gravity = false, kinematic = false, frozen = false, jointed = false;
+    bool massDirty = true;
+    bool partsBelow = false; // a collider part sits on an object below the body's own
+    bool wrote = false;      // its transform moved in this step's write-back
+    bool inWorld = false;
     size_t wheelCount = 0;
+    std::vector<PhysicsWheel*> wheels;
+    std::unique_ptr<btRigidBody> body;
+    RigidBody* parentBody = nullptr; // the nearest body above it, if any
+
+    PhysicsWorld* world = nullptr;
+    std::unique_ptr<btCompoundShape> shape;
+    std::vector<Collider*> parts; // compound children, by child index
+    btVector3 com{0, 0, 0};       // body frame origin in the object's frame (unscaled)
+    int depth = 0;
     // Set before the body exists.
     Vec3 pendingVelocity, pendingAngular;
 };
@@ -203,6 +232,7 @@ struct Collider::Impl {
     bool inCompound = false;
     unsigned long stamp = ~0ul;
     btVector3 offset{0, 0, 0};         // of the shape from the collider's centre
+    TransformChain chain;              // static colliders and triggers
     PhysicsWorld* pendingIn = nullptr; // a world holding a leave that names it
 };
 

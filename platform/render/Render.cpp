@@ -16,6 +16,7 @@ void setQualityLevel(int level) {
 }
 
 QualityPreset qualityPreset(int level) {
+    if (renderSettings().overridePreset) return renderSettings().preset;
     switch (clamp(level, 0, 2)) {
     case 0:
         return {1024, 1, 0, 0.75f, 30};

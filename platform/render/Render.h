@@ -87,10 +87,6 @@ class PolylineRenderer : public Component {
 };
 
 // Global render settings.
-struct RenderSettings {
-    Material* sky = nullptr;
-    int quality = 2; // 0 to 2
-};
 
 // What each graphics quality level draws with (the OpenGL back end reads it).
 struct QualityPreset {
@@ -100,7 +96,17 @@ struct QualityPreset {
     float renderScale;  // the 3D view's resolution against the window's
     float shadowExtent; // metres around the view that cast and receive shadows
 };
+// The preset of `level`, or the render settings' override when one is set.
 QualityPreset qualityPreset(int level);
+
+struct RenderSettings {
+    Material* sky = nullptr;
+    int quality = 2; // 0 to 2
+    // Draw with this instead of the quality level's preset (tests and benchmarks that
+    // compare one setting at a time).
+    bool overridePreset = false;
+    QualityPreset preset{};
+};
 RenderSettings& renderSettings();
 int qualityLevel();
 void setQualityLevel(int level); // clamped to 0 to 2

@@ -132,6 +132,37 @@ TEST_F(EventTest, CollisionStartsOncePerContactAndReportsTheBodyOfACompound) {
     EXPECT_EQ(count(log, "Crate:contact Ground"), 2);
 }
 
+// A body of several parts touching something with more than one of them (each part pair
+// its own manifold in Bullet) is still one contact: one start for each side, none while it
+// rests, sleeps and is woken, a new one only after it has left.
+TEST_F(EventTest, ACompoundTouchingWithSeveralPartsStartsOneContact) {
+    ground();
+    auto runners = [&](const std::string& name, Vec3 at, float mass) -> SceneObject& {
+        auto& p = box(name, at, {1.2f, 0.1f, 0.8f}, mass);
+        for (float x : {-0.55f, 0.55f})
+            box("Runner" + std::to_string(x > 0), at + Vec3{x, -0.1f, 0}, {0.1f, 0.1f, 0.8f}, 0, &p);
+        return p;
+    };
+    auto& lower = runners("Lower", {0, 0.16f, 0}, 50);
+    auto& upper = runners("Upper", {0, 0.6f, 0}, 20);
+    for (SceneObject* o : {&lower, &upper, scene.find("Ground")})
+        listen(*o);
+    steps(200); // settled, then asleep
+    for (const char* pair :
+         {"Lower:contact Ground", "Ground:contact Lower", "Upper:contact Lower", "Lower:contact Upper"})
+        EXPECT_EQ(count(log, pair), 1) << pair;
+    EXPECT_EQ(log.size(), 4u);
+    // Woken by a nudge while still touching: nothing new.
+    lower.get<RigidBody>()->addForce({0, 0, 5}, ForceMode::Impulse);
+    steps(20);
+    EXPECT_EQ(log.size(), 4u);
+    // Lifted off and set down again: one new start with the ground.
+    upper.transform().setPosition({3, 1, 0});
+    steps(100);
+    EXPECT_EQ(count(log, "Upper:contact Ground"), 1);
+    EXPECT_EQ(count(log, "Upper:contact Lower"), 1);
+}
+
 TEST_F(EventTest, RaycastFindsTheClosestColliderAndSkipsTriggersUnlessAsked) {
     ground();
     auto& b = box("Box", {0, 1, 0}, {2, 2, 2}, 0);

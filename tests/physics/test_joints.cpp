@@ -2,6 +2,8 @@
 
 #include "PhysicsFixture.h"
 
+#include <cstring>
+
 using namespace physics_test;
 
 namespace {
@@ -332,4 +334,18 @@ TEST_F(HookTest, HookSwingsWithThePeriodOfItsPendulum) {
         destroy(*hook);
         steps(1);
     }
+}
+
+// The poses of the yard above, hashed bit for bit. A change to how the physics behaves shows
+// here as a failed test (pin the new value once the change is meant), not as a replay that
+// drifts. Pinned for this build (gcc and clang on x86-64 agree).
+TEST(PhysicsDeterminism, AFixedYardSteppedAThousandTimesGivesThePinnedHash) {
+    std::vector<float> poses = runYard(1000);
+    uint64_t h = 1469598103934665603ull;
+    for (float f : poses) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        h = (h ^ bits) * 1099511628211ull;
+    }
+    EXPECT_EQ(h, 9397818268457913945ull) << "hash " << h;
 }

@@ -1,0 +1,117 @@
+// A yard of resting crates: one physics step with 0, 100 and 1000 crates asleep on the
+// ground, through our layer and on bare Bullet with the same bodies and shapes in the same
+// run. Resting bodies should cost what they cost Bullet, not a walk of every body.
+//
+//   build/bench_physics_crates --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+#include "platform/core/Scene.h"
+#include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsWorld.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+
+using namespace hy;
+
+namespace {
+
+constexpr float kStep = 0.02f;
+constexpr float kSpacing = 1.5f;
+constexpr float kMass = 200;
+
+Vec3 crateAt(int i) {
+    int row = int(std::sqrt(1000.0f));
+    return {float(i % row) * kSpacing, 0.5f, float(i / row) * kSpacing};
+}
+
+// Settles until every crate sleeps (Bullet puts a body to sleep after 2 s at rest).
+constexpr int kSettleSteps = 400;
+
+struct LayerYard {
+    Runtime rt;
+    explicit LayerYard(int crates) {
+        Scene& s = rt.scene();
+        s.createObject("Ground").add<GroundCollider>();
+        auto& group = s.createObject("Crates");
+        for (int i = 0; i < crates; ++i) {
+            auto& c = s.createObject("Crate" + std::to_string(i), &group);
+            c.transform().setPosition(crateAt(i));
+            c.add<BoxCollider>();
+            c.add<RigidBody>().mass = kMass;
+        }
+        for (int i = 0; i < kSettleSteps; ++i)
+            step();
+    }
+    void step() { rt.scene().system(kPhysicsSlot)->physicsStep(kStep); }
+};
+
+struct BareYard {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btStaticPlaneShape plane{btVector3(0, 1, 0), 0};
+    btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
+    btCollisionObject ground;
+    std::vector<std::unique_ptr<btCompoundShape>> shapes;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    explicit BareYard(int crates) {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        world.setForceUpdateAllAabbs(false);
+        ground.setCollisionShape(&plane);
+        ground.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        ground.setFriction(std::sqrt(0.6f));
+        ground.setActivationState(ISLAND_SLEEPING);
+        world.addCollisionObject(&ground, kGroupStatic, collisionMask(kGroupStatic));
+        // The same shapes our layer builds: a compound of one box per crate.
+        for (int i = 0; i < crates; ++i) {
+            auto c = std::make_unique<btCompoundShape>(true, 0);
+            c->addChildShape(btTransform::getIdentity(), &box);
+            btVector3 inertia;
+            c->calculateLocalInertia(kMass, inertia);
+            auto b = std::make_unique<btRigidBody>(kMass, nullptr, c.get(), inertia);
+            b->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(crateAt(i))));
+            b->setFriction(std::sqrt(0.6f));
+            b->setDamping(0, 1 - std::exp(-0.05f));
+            world.addRigidBody(b.get(), kGroupBody, collisionMask(kGroupBody));
+            shapes.push_back(std::move(c));
+            bodies.push_back(std::move(b));
+        }
+        for (int i = 0; i < kSettleSteps; ++i)
+            step();
+    }
+    void step() { world.stepSimulation(kStep, 0, kStep); }
+};
+
+// Both yards in one run, stepped in turn, so that a busy machine slows both alike: the
+// counters give each one's time per step and the layer's time over Bullet's.
+void BM_Crates(benchmark::State& state) {
+    int n = int(state.range(0));
+    LayerYard layer(n);
+    BareYard bare(n);
+    using Clock = std::chrono::steady_clock;
+    double layerTime = 0, bareTime = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        for (int i = 0; i < 10; ++i)
+            layer.step();
+        auto t1 = Clock::now();
+        for (int i = 0; i < 10; ++i)
+            bare.step();
+        auto t2 = Clock::now();
+        layerTime += std::chrono::duration<double>(t1 - t0).count();
+        bareTime += std::chrono::duration<double>(t2 - t1).count();
+    }
+    double steps = double(state.iterations()) * 10;
+    state.counters["layer_us"] = layerTime / steps * 1e6;
+    state.counters["bare_us"] = bareTime / steps * 1e6;
+    state.counters["ratio"] = layerTime / bareTime;
+}
+BENCHMARK(BM_Crates)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
