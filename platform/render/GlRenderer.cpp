@@ -143,6 +143,54 @@ struct Batch {
 
 } // namespace
 
+Lighting defaultLighting(const Material* sky, const Light* sun, Vec3 camPos) {
+    Lighting l;
+    l.zenith = kZenith, l.horizon = kHorizon;
+    if (sky) {
+        l.zenith = rgb(sky->color);
+        l.horizon = l.zenith + (Vec3{0.9f, 0.93f, 0.95f} - l.zenith) * 0.65f;
+    }
+    l.sunDir = Vec3{-0.45f, 0.72f, -0.53f}.normalized();
+    l.sunColor = kSunColor * 0.85f;
+    if (sun) {
+        l.sunDir = -sun->transform().forward();
+        l.sunColor =
+            Vec3{kSunColor.x * sun->color.r, kSunColor.y * sun->color.g, kSunColor.z * sun->color.b} *
+            (0.85f * sun->intensity);
+    }
+    l.camPos = camPos;
+    return l;
+}
+
+void setLightingUniforms(unsigned program, const Lighting& l) {
+    auto set = [&](const char* n, Vec3 v) { glUniform3f(glGetUniformLocation(program, n), v.x, v.y, v.z); };
+    set("sunDir", l.sunDir);
+    set("sunColor", l.sunColor);
+    set("skyZenith", l.zenith);
+    set("skyHorizon", l.horizon);
+    set("groundColor", kGround);
+    set("ambientSky", (l.zenith * 0.5f + l.horizon * 0.5f) * 0.5f);
+    set("ambientGround", kGround * 0.32f);
+    set("camPos", l.camPos);
+    glUniform1f(glGetUniformLocation(program, "fogDensity"), 0.0035f);
+    glUniform1i(glGetUniformLocation(program, "lightCount"), 0);
+}
+
+Mat4 sunShadowMatrix(Vec3 camPos, Vec3 fwd, Vec3 sunDir, float ext, int mapSize) {
+    Vec3 flatFwd{fwd.x, 0, fwd.z};
+    flatFwd = flatFwd.lengthSquared() > 1e-6f ? flatFwd.normalized() : Vec3{0, 0, 1};
+    Vec3 focus = camPos + flatFwd * (ext * 0.55f);
+    focus.y = 0;
+    Vec3 lf = -sunDir;
+    Vec3 lr = cross(Vec3{0, 1, 0}, lf);
+    lr = lr.lengthSquared() > 1e-6f ? lr.normalized() : Vec3{1, 0, 0};
+    Vec3 lu = cross(lf, lr);
+    float texel = 2 * ext / float(mapSize);
+    float fr = std::round(dot(focus, lr) / texel) * texel, fu = std::round(dot(focus, lu) / texel) * texel;
+    focus = focus + lr * (fr - dot(focus, lr)) + lu * (fu - dot(focus, lu));
+    return orthographic(ext, ext, 1, 400) * viewFromBasis(focus - lf * 200, lr, lu, lf);
+}
+
 struct GlRenderer::Impl {
     LitProgram mesh, sky, rope;
     GLuint shadowProg = 0;
@@ -318,18 +366,8 @@ struct GlRenderer::Impl {
         return sceneFbo;
     }
 
-    void setLighting(const LitProgram& p, Vec3 sunDir, Vec3 sunCol, Vec3 zenith, Vec3 horizon, Vec3 camPos,
-                     const std::vector<Light*>& local) {
-        glUniform3f(p.sunDir, sunDir.x, sunDir.y, sunDir.z);
-        glUniform3f(p.sunColor, sunCol.x, sunCol.y, sunCol.z);
-        glUniform3f(p.skyZenith, zenith.x, zenith.y, zenith.z);
-        glUniform3f(p.skyHorizon, horizon.x, horizon.y, horizon.z);
-        glUniform3f(p.groundColor, kGround.x, kGround.y, kGround.z);
-        Vec3 as = (zenith * 0.5f + horizon * 0.5f) * 0.5f, ag = kGround * 0.32f;
-        glUniform3f(p.ambientSky, as.x, as.y, as.z);
-        glUniform3f(p.ambientGround, ag.x, ag.y, ag.z);
-        glUniform3f(p.camPos, camPos.x, camPos.y, camPos.z);
-        glUniform1f(p.fogDensity, 0.0035f);
+    void setLighting(const LitProgram& p, const Lighting& l, const std::vector<Light*>& local) {
+        setLightingUniforms(p.id, l);
         float pos[32] = {}, col[32] = {}, dir[32] = {};
         int n = 0;
         for (Light* l : local) {
@@ -410,13 +448,6 @@ struct GlRenderer::Impl {
         stats = {};
         rebuildIfChanged(rt);
         const QualityPreset q = qualityPreset(qualityLevel());
-        Material* skyMat = renderSettings().sky;
-        Vec3 zenith = kZenith, horizon = kHorizon;
-        if (skyMat) {
-            zenith = rgb(skyMat->color);
-            horizon = zenith + (Vec3{0.9f, 0.93f, 0.95f} - zenith) * 0.65f;
-        }
-
         Camera* cam = nullptr;
         for (Camera* k : cameras)
             if (k->live() && (!cam || k->depth >= cam->depth)) cam = k;
@@ -428,7 +459,7 @@ struct GlRenderer::Impl {
         if (offscreen) glBindFramebuffer(GL_FRAMEBUFFER, ensureSceneTarget(vw, vh, q.msaaSamples));
         glViewport(0, 0, vw, vh);
         glDepthMask(GL_TRUE);
-        glClearColor(horizon.x, horizon.y, horizon.z, 1);
+        glClearColor(kHorizon.x, kHorizon.y, kHorizon.z, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         if (!cam) {
             finish(offscreen, windowFbo, vw, vh, w, h);
@@ -442,23 +473,17 @@ struct GlRenderer::Impl {
         Frustum view(vp);
 
         // The sun: the first live directional light, else the default one.
-        Vec3 sunDir = Vec3{-0.45f, 0.72f, -0.53f}.normalized(), sunCol = kSunColor * 0.85f;
         std::vector<Light*> local;
-        bool haveSun = false;
+        const Light* sun = nullptr;
         for (Light* l : lights) {
             if (!l->live()) continue;
             if (l->kind == LightType::Directional) {
-                if (!haveSun) {
-                    sunDir = -l->transform().forward();
-                    sunCol =
-                        Vec3{kSunColor.x * l->color.r, kSunColor.y * l->color.g, kSunColor.z * l->color.b} *
-                        (0.85f * l->intensity);
-                    haveSun = true;
-                }
+                if (!sun) sun = l;
             } else if (l->intensity > 0) {
                 local.push_back(l);
             }
         }
+        const Lighting lit = defaultLighting(renderSettings().sky, sun, camPos);
         // The nearest lights matter most when there are more than the shader takes.
         if (local.size() > 8)
             std::partial_sort(local.begin(), local.begin() + 8, local.end(), [&](Light* a, Light* b) {
@@ -466,22 +491,8 @@ struct GlRenderer::Impl {
                        (b->transform().position() - camPos).lengthSquared();
             });
 
-        // The shadow box follows the view: centred ahead of the camera, snapped to whole
-        // texels so that shadow edges do not crawl as it moves.
-        float ext = q.shadowExtent;
-        Vec3 flatFwd{fwd.x, 0, fwd.z};
-        flatFwd = flatFwd.lengthSquared() > 1e-6f ? flatFwd.normalized() : Vec3{0, 0, 1};
-        Vec3 focus = camPos + flatFwd * (ext * 0.55f);
-        focus.y = 0;
-        Vec3 lf = -sunDir;
-        Vec3 lr = cross(Vec3{0, 1, 0}, lf);
-        lr = lr.lengthSquared() > 1e-6f ? lr.normalized() : Vec3{1, 0, 0};
-        Vec3 lu = cross(lf, lr);
-        float texel = 2 * ext / float(q.shadowMapSize);
-        float fr = std::round(dot(focus, lr) / texel) * texel,
-              fu = std::round(dot(focus, lu) / texel) * texel;
-        focus = focus + lr * (fr - dot(focus, lr)) + lu * (fu - dot(focus, lu));
-        Mat4 lvp = orthographic(ext, ext, 1, 400) * viewFromBasis(focus - lf * 200, lr, lu, lf);
+        // The shadow box follows the view.
+        Mat4 lvp = sunShadowMatrix(camPos, fwd, lit.sunDir, q.shadowExtent, q.shadowMapSize);
         Frustum sunBox(lvp);
 
         // The frame's instances, culled and grouped.
@@ -560,7 +571,7 @@ struct GlRenderer::Impl {
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
         glUseProgram(sky.id);
-        setLighting(sky, sunDir, sunCol, zenith, horizon, camPos, {});
+        setLighting(sky, lit, {});
         float ty = std::tan(cam->fieldOfView * kDeg2Rad * 0.5f), tx = ty * aspect;
         glUniform3f(sky.camRight, right.x * tx, right.y * tx, right.z * tx);
         glUniform3f(sky.camUp, up.x * ty, up.y * ty, up.z * ty);
@@ -571,7 +582,7 @@ struct GlRenderer::Impl {
         glDepthMask(GL_TRUE);
 
         glUseProgram(mesh.id);
-        setLighting(mesh, sunDir, sunCol, zenith, horizon, camPos, local);
+        setLighting(mesh, lit, local);
         glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, vp.m.data());
         // Shadow-map coordinates: the light's clip space mapped to 0-1 in the shader.
         glUniformMatrix4fv(mesh.lightViewProj, 1, GL_FALSE, lvp.m.data());
@@ -634,7 +645,7 @@ struct GlRenderer::Impl {
         // Ropes and cables.
         glDisable(GL_CULL_FACE);
         glUseProgram(rope.id);
-        setLighting(rope, sunDir, sunCol, zenith, horizon, camPos, {});
+        setLighting(rope, lit, {});
         glUniformMatrix4fv(rope.viewProj, 1, GL_FALSE, vp.m.data());
         drawRopes(vp, camPos);
         glBindVertexArray(0);

@@ -8,10 +8,31 @@
 // context; private to the window and the benchmark.
 
 #include "platform/core/Scene.h"
+#include "platform/render/Mat4.h"
 
 #include <memory>
 
 namespace hy {
+
+class Light;
+class Material;
+
+// The sun and sky a frame is lit by.
+struct Lighting {
+    Vec3 sunDir;   // towards the sun, unit length
+    Vec3 sunColor; // times its intensity
+    Vec3 zenith, horizon;
+    Vec3 camPos;
+};
+// From the scene's sky material (its colour is the zenith's) and its first directional
+// light (the default warm sun 45 degrees up when there is none).
+Lighting defaultLighting(const Material* sky, const Light* sun, Vec3 camPos);
+// Sets the lighting uniforms of a mesh, sky or rope program (no local lights); the
+// program must be in use.
+void setLightingUniforms(unsigned program, const Lighting& l);
+// The sun's shadow box: `extent` metres each way around a point ahead of the camera,
+// snapped to whole texels of a `mapSize` map so that shadow edges do not crawl.
+Mat4 sunShadowMatrix(Vec3 camPos, Vec3 camForward, Vec3 sunDir, float extent, int mapSize);
 
 struct RenderStats {
     int drawCalls = 0;   // mesh batches drawn in the view (shadow pass not counted)

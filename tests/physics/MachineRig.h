@@ -52,11 +52,11 @@ struct MachineRig {
                 drop(c, types);
     }
     // Builds a yard on a flat ground of friction `friction` with the root objects `names`
-    // of the scene file `file` (relative to the source folder), and the root object of the
-    // prefab `prefab` when given, without its components of the types `without`.
+    // of the scene file `file` (relative to the source folder), an instance of the prefab
+    // `prefab` when given (without its components of the types `without`), and `extra`.
     bool load(const std::string& file, const std::vector<std::string>& names, const std::string& vehicleName,
               const std::string& prefab = "", const std::vector<std::string>& without = {},
-              float friction = 0.8f) {
+              const nlohmann::json& extra = nlohmann::json::array(), float friction = 0.8f) {
         input() = Input();
         nlohmann::json scene = readJson(file);
         if (scene.is_null()) return false;
@@ -69,6 +69,8 @@ struct MachineRig {
                 out["objects"].push_back(o);
         if (!prefab.empty())
             out["objects"].push_back({{"name", vehicleName}, {"prefab", prefab}, {"position", {0, 1.5, 0}}});
+        for (auto& o : extra)
+            out["objects"].push_back(o);
         SceneLoadOptions opt;
         opt.readPrefab = [prefab, without](const std::string& rel,
                                            std::string& file) -> std::optional<std::string> {

@@ -92,7 +92,7 @@ TEST(Machines, ShippedVehiclesMoveLikeTheMachinesTheyStandFor) {
              m.brake = keyBrake(m);
              return true;
          },
-         30 / 3.6f, 2.5f, 4.5f, 35, 90, 3.8f, 2.0f, 30},
+         30 / 3.6f, 2.5f, 4.5f, 35, 90, 3.8f, 2.0f, 45}, // the prefab's maxSteer: a 13 m circle
         // Crane carrier: road speed 80 km/h.
         {"crane carrier",
          [&](MachineRig& m) {
@@ -103,6 +103,15 @@ TEST(Machines, ShippedVehiclesMoveLikeTheMachinesTheyStandFor) {
              return true;
          },
          30 / 3.6f, 2.5f, 5.0f, 35, 80, 0, 0, 0},
+        // Forklift: its service brake is the throttle against the motion.
+        {"forklift",
+         [&](MachineRig& m) {
+             if (!m.load("scenes/oyun2.json", {}, "Forklift", "vehicles/forklift")) return false;
+             m.start = [] {};
+             m.brake = [&m](bool on) { m.throttle(on ? -1.0f : 0.0f); };
+             return true;
+         },
+         10 / 3.6f, 1.5f, 3.5f, 5, 18, 1.6f, 0.95f, 40},
     };
     for (const Machine& k : machines) {
         SCOPED_TRACE(k.name);
@@ -121,5 +130,38 @@ TEST(Machines, ShippedVehiclesMoveLikeTheMachinesTheyStandFor) {
         EXPECT_NEAR(f.top, k.topKmh, 0.05f * k.topKmh);
         if (k.lockDeg > 0)
             EXPECT_NEAR(f.circle, circleLaw(k.wheelbase, k.track, k.lockDeg), 0.15f * f.circle);
+    }
+}
+
+// The forklift's blades in a loaded pallet's openings; the lift key raises the fork at its
+// rated 0.55 m/s and the pallet goes up with it, level, whatever its rated load.
+TEST(Machines, ForkliftLiftsLoadedPalletsAtItsRatedSpeed) {
+    for (float mass : {1000.0f, 2500.0f}) {
+        SCOPED_TRACE(mass);
+        MachineRig m;
+        nlohmann::json pallet = {{"name", "Pallet"},
+                                 {"prefab", "props/pallet"},
+                                 {"position", {0, 0, 1.95}},
+                                 {"components", {{{"type", "RigidBody"}, {"mass", mass}}}}};
+        ASSERT_TRUE(m.load("scenes/oyun2.json", {}, "Forklift", "vehicles/forklift", {},
+                           nlohmann::json::array({pallet})));
+        m.vehicle->transform().setPosition({0, 0.05f, 0});
+        SceneObject* p = m.rt.scene().find("Pallet");
+        SceneObject* fork = m.vehicle->transform().find("Mast/Fork")
+                                ? &m.vehicle->transform().find("Mast/Fork")->object()
+                                : nullptr;
+        ASSERT_TRUE(p && fork);
+        m.frames(60);
+        float p0 = p->transform().position().y, f0 = fork->transform().position().y;
+        input().keyDown(Key::R);
+        m.frames(120);
+        input().keyUp(Key::R);
+        m.frames(30);
+        float lifted = fork->transform().position().y - f0;
+        std::printf("pallet of %.0f kg: fork up %.2f m, pallet up %.2f m\n", mass, lifted,
+                    p->transform().position().y - p0);
+        EXPECT_NEAR(lifted, 1.1f, 0.05f);
+        EXPECT_NEAR(p->transform().position().y - p0, lifted, 0.12f);
+        EXPECT_LT(angleBetween(p->transform().rotation(), m.vehicle->transform().rotation()), 5.0f);
     }
 }
