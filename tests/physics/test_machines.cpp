@@ -128,8 +128,9 @@ TEST(Machines, ShippedVehiclesMoveLikeTheMachinesTheyStandFor) {
         EXPECT_TRUE(f.rolledOut);
         EXPECT_LT(f.rollOut, k.rollOutMax);
         EXPECT_NEAR(f.top, k.topKmh, 0.05f * k.topKmh);
-        if (k.lockDeg > 0)
+        if (k.lockDeg > 0) {
             EXPECT_NEAR(f.circle, circleLaw(k.wheelbase, k.track, k.lockDeg), 0.15f * f.circle);
+        }
     }
 }
 
