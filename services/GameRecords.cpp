@@ -36,7 +36,9 @@ void unlockIf(bool earned, const char* id) {
 
 const std::vector<Series>& series() {
     static const std::vector<Series> all = {
-        {"truck", scenes::oyun, keys::TruckLevelID, keys::TruckLevelNum, 6, keys::SeriesScoreTruck},
+        // The second map's yard holds truck levels 6 to 8.
+        {"truck", scenes::oyun, keys::TruckLevelID, keys::TruckLevelNum, 6, keys::SeriesScoreTruck,
+         scenes::oyunmap2, 9},
         {"forklift", scenes::oyun2, keys::TruckLevelIDforklift, keys::TruckLevelNumforklift, 5,
          keys::SeriesScoreForklift},
         {"tractor", scenes::traktor, keys::TruckLevelIDTraktor, keys::TruckLevelNumTraktor, 4,
@@ -52,7 +54,7 @@ const std::vector<Series>& series() {
 
 const Series* seriesOfScene(std::string_view scene) {
     for (auto& s : series())
-        if (scene == s.scene) return &s;
+        if (scene == s.scene || (s.moreScene && scene == s.moreScene)) return &s;
     return nullptr;
 }
 
@@ -79,7 +81,7 @@ void reportWin() {
     if (s) {
         gs.submitScore(scoreBoard(*s), s->scoreKey.get(), nullptr);
         const int level = s->levelKey.get();
-        if (seconds && level >= 0 && level < s->levels)
+        if (seconds && level >= 0 && level < s->timeBoards)
             gs.submitScore(timeBoard(*s, level), std::llround(double(*seconds) * 1000), nullptr);
     }
     reportProgress();

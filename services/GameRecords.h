@@ -13,16 +13,18 @@
 namespace games {
 
 struct Series {
-    const char* id;        // board prefix: "truck" gives "truck_score" and "truck_time_0" ...
-    const char* scene;     // the series' game scene
-    keys::IntKey levelKey; // its level index
-    keys::IntKey countKey; // its unlocked count
-    int levels;            // levels the menu shows
-    keys::IntKey scoreKey; // the series' points so far
+    const char* id;                  // board prefix: "truck" gives "truck_score" and "truck_time_0" ...
+    const char* scene;               // the series' game scene
+    keys::IntKey levelKey;           // its level index
+    keys::IntKey countKey;           // its unlocked count
+    int levels;                      // levels of its menu screen
+    keys::IntKey scoreKey;           // the series' points so far
+    const char* moreScene = nullptr; // a further scene of the same series ("oyunmap2")
+    int timeBoards = levels;         // levels with a time board, those of moreScene included
 };
 
 const std::vector<Series>& series();
-// The series whose game scene is `scene`, or null.
+// The series whose game scene (or further scene) is `scene`, or null.
 const Series* seriesOfScene(std::string_view scene);
 
 // Points of one win: 1000, and 10 for every whole second under five minutes.

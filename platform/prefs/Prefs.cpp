@@ -136,8 +136,9 @@ struct HeldLock {
     int users;
 };
 std::map<std::string, HeldLock>& heldLocks() {
-    static std::map<std::string, HeldLock> m;
-    return m;
+    // Never destroyed: the store of prefs() is, at exit, after this would have been.
+    static auto* m = new std::map<std::string, HeldLock>;
+    return *m;
 }
 } // namespace
 

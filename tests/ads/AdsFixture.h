@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 class ServicesTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -26,7 +28,7 @@ class ServicesTest : public ::testing::Test {
         hy::prefs().open(":memory:");
         hy::wallClock().simulate();
         dir = std::filesystem::temp_directory_path() /
-              ("hy-ads-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              ("hy-ads-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         hy::setDataDir(dir.string());

@@ -92,7 +92,7 @@ TEST(Machines, ShippedVehiclesMoveLikeTheMachinesTheyStandFor) {
              m.brake = keyBrake(m);
              return true;
          },
-         30 / 3.6f, 2.5f, 4.5f, 35, 90, 3.8f, 2.0f, 30},
+         30 / 3.6f, 2.5f, 4.5f, 35, 90, 3.8f, 2.0f, 45}, // the prefab's maxSteer: a 13 m circle
         // Crane carrier: road speed 80 km/h.
         {"crane carrier",
          [&](MachineRig& m) {
@@ -128,8 +128,9 @@ TEST(Machines, ShippedVehiclesMoveLikeTheMachinesTheyStandFor) {
         EXPECT_TRUE(f.rolledOut);
         EXPECT_LT(f.rollOut, k.rollOutMax);
         EXPECT_NEAR(f.top, k.topKmh, 0.05f * k.topKmh);
-        if (k.lockDeg > 0)
+        if (k.lockDeg > 0) {
             EXPECT_NEAR(f.circle, circleLaw(k.wheelbase, k.track, k.lockDeg), 0.15f * f.circle);
+        }
     }
 }
 

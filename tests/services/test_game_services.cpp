@@ -29,7 +29,7 @@ class GamesTest : public ::testing::Test {
                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(dir);
         hy::setDataDir(dir.string());
-        for (const char* name : {"giris", scenes::oyun})
+        for (const char* name : {"giris", scenes::oyun, scenes::oyunmap2})
             rt.registerScene(name, [](hy::Scene&) { return true; });
         rt.loadSceneNow("giris");
         frames(1); // the services start afresh before the first frame
@@ -146,6 +146,18 @@ TEST_F(GamesTest, AWinSubmitsTheSeriesScoreTheLevelTimeAndTheWinAchievements) {
     games::reportWin();
     EXPECT_EQ(localGames().best("truck_score"), points + 1000);
     EXPECT_EQ(localGames().best("truck_time_2"), 42500);
+}
+
+TEST_F(GamesTest, TheSecondMapsWinsCountForTheTruckSeries) {
+    signIn();
+    keys::TruckLevelID.set(7);
+    rt.loadSceneNow(scenes::oyunmap2);
+    auto& t = rt.scene().createObject("Clock").add<Timer>();
+    frames(1);
+    t.timecount = 100;
+    games::reportWin();
+    EXPECT_EQ(localGames().best("truck_time_7"), 100000);
+    EXPECT_EQ(localGames().best("truck_score"), 1000 + 2000);
 }
 
 TEST_F(GamesTest, WinsWhileSignedOutAreScoredInTheStoreAndSentAtSignIn) {
