@@ -4,11 +4,14 @@
 #include "platform/ui/LoadingScreen.h"
 #include "progress/SelectScreens.h"
 
+#include <algorithm>
+
 HY_REGISTER(SeriesLevelSelect) {
     t.field("levelKey", &SeriesLevelSelect::levelKey)
         .field("countKey", &SeriesLevelSelect::countKey)
         .field("sceneName", &SeriesLevelSelect::sceneName)
         .field("Locks", &SeriesLevelSelect::Locks)
+        .field("openLevels", &SeriesLevelSelect::openLevels)
         .field("star1Level", &SeriesLevelSelect::star1Level)
         .field("star2Level", &SeriesLevelSelect::star2Level)
         .field("star3Level", &SeriesLevelSelect::star3Level)
@@ -41,6 +44,10 @@ void SeriesLevelSelect::onStart() {
 void SeriesLevelSelect::check() {
     if (!keysSet()) return;
     temp = refreshLocks(Locks, keys::IntKey{countKey.c_str()});
+    // The stored count stays as it is; the always-open levels only widen what is accepted.
+    for (int i = temp; i < openLevels && i < static_cast<int>(Locks.size()); ++i)
+        if (Locks[i]) Locks[i]->setActive(false);
+    temp = std::max(temp, openLevels);
 }
 
 void SeriesLevelSelect::SelectLevel(int id) {

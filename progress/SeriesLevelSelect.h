@@ -17,6 +17,9 @@ class SeriesLevelSelect : public hy::Behaviour {
     std::string countKey;  // the series' unlocked count key ("TruckLevelNumdozer")
     std::string sceneName; // loaded through the loading screen once a level is accepted; "" loads nothing
     std::vector<hy::SceneObject*> Locks; // entry i covers level index i
+    // Levels below this are open whatever the stored count: a series without a first-run
+    // count (dozer, backhoe) sets 1, so a fresh player can start its first level.
+    int openLevels = 0;
     // Entry i of each list is the first, second and third star of level i; entry i of
     // bestTime shows level i's best time. bestTime's length sets how many levels show records.
     std::vector<hy::SceneObject*> star1Level, star2Level, star3Level;
