@@ -24,9 +24,11 @@ struct Counter : hy::Behaviour {
 
 void BM_Frame1000Behaviours(benchmark::State& st) {
     hy::Runtime rt;
-    for (int i = 0; i < st.range(0); ++i) rt.scene().createObject("O" + std::to_string(i)).add<Counter>();
+    for (int i = 0; i < st.range(0); ++i)
+        rt.scene().createObject("O" + std::to_string(i)).add<Counter>();
     rt.frame(1.0 / 60.0);
-    for (auto _ : st) rt.frame(1.0 / 60.0);
+    for (auto _ : st)
+        rt.frame(1.0 / 60.0);
 }
 BENCHMARK(BM_Frame1000Behaviours)->Arg(1000)->Arg(0);
 
@@ -44,18 +46,23 @@ struct Impl : Base {
 __attribute__((optimize("no-devirtualize-speculatively", "no-devirtualize"))) void
 BM_Floor1000VirtualCalls(benchmark::State& st) {
     std::vector<std::unique_ptr<Base>> v;
-    for (int i = 0; i < 1000; ++i) v.push_back(std::make_unique<Impl>());
+    for (int i = 0; i < 1000; ++i)
+        v.push_back(std::make_unique<Impl>());
     for (auto _ : st)
-        for (auto& p : v) p->tick();
+        for (auto& p : v)
+            p->tick();
 }
 BENCHMARK(BM_Floor1000VirtualCalls);
 
 std::vector<std::string> sampleKeys() {
     std::vector<std::string> k;
     const char* base[] = {"TruckLevelID", "TruckLevelNum", "Coins", "map2", "sayi", "FirstRun", "LevelXP"};
-    for (auto* b : base) k.push_back(b);
-    for (int i = 0; i < 60; ++i) k.push_back("Star" + std::to_string(i));
-    for (int i = 0; i < 10; ++i) k.push_back(std::to_string(i) + "Ring0");
+    for (auto* b : base)
+        k.push_back(b);
+    for (int i = 0; i < 60; ++i)
+        k.push_back("Star" + std::to_string(i));
+    for (int i = 0; i < 10; ++i)
+        k.push_back(std::to_string(i) + "Ring0");
     return k;
 }
 
@@ -63,7 +70,8 @@ void BM_PrefsRead(benchmark::State& st) {
     hy::Prefs p;
     p.open(":memory:");
     auto keys = sampleKeys();
-    for (size_t i = 0; i < keys.size(); ++i) p.setInt(keys[i], int(i));
+    for (size_t i = 0; i < keys.size(); ++i)
+        p.setInt(keys[i], int(i));
     size_t i = 0;
     for (auto _ : st) {
         benchmark::DoNotOptimize(p.getInt(keys[i]));
@@ -75,7 +83,8 @@ BENCHMARK(BM_PrefsRead);
 void BM_FloorHashMapRead(benchmark::State& st) {
     std::unordered_map<std::string, int> m;
     auto keys = sampleKeys();
-    for (size_t i = 0; i < keys.size(); ++i) m[keys[i]] = int(i);
+    for (size_t i = 0; i < keys.size(); ++i)
+        m[keys[i]] = int(i);
     size_t i = 0;
     for (auto _ : st) {
         auto it = m.find(keys[i]);
@@ -99,7 +108,8 @@ void BM_PrefsWrite(benchmark::State& st) {
     hy::Prefs p;
     p.open(tempDb("prefs.sqlite3"));
     int v = 0;
-    for (auto _ : st) p.setInt("Coins", ++v);
+    for (auto _ : st)
+        p.setInt("Coins", ++v);
 }
 BENCHMARK(BM_PrefsWrite);
 
@@ -111,10 +121,11 @@ void BM_FloorBareUpsert(benchmark::State& st) {
     sqlite3_exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY, kind INTEGER, ival INTEGER, fval REAL)", nullptr,
                  nullptr, nullptr);
     sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO kv (key, kind, ival, fval) VALUES (?1, ?2, ?3, ?4) ON CONFLICT(key) DO UPDATE "
-                       "SET kind=excluded.kind, ival=excluded.ival, fval=excluded.fval",
-                       -1, &s, nullptr);
+    sqlite3_prepare_v2(
+        db,
+        "INSERT INTO kv (key, kind, ival, fval) VALUES (?1, ?2, ?3, ?4) ON CONFLICT(key) DO UPDATE "
+        "SET kind=excluded.kind, ival=excluded.ival, fval=excluded.fval",
+        -1, &s, nullptr);
     int v = 0;
     for (auto _ : st) {
         sqlite3_bind_text(s, 1, "Coins", 5, SQLITE_STATIC);

@@ -101,8 +101,10 @@ struct Yard {
 
 void BM_PhysicsStep_Layer(benchmark::State& state) {
     Yard yard;
-    for (int i = 0; i < 100; ++i) yard.step();
-    for (auto _ : state) yard.step();
+    for (int i = 0; i < 100; ++i)
+        yard.step();
+    for (auto _ : state)
+        yard.step();
     state.SetLabel("3 vehicles, 18 wheels, 2 joints");
 }
 BENCHMARK(BM_PhysicsStep_Layer)->Unit(benchmark::kMicrosecond);
@@ -138,7 +140,8 @@ struct Bare {
             shapes.emplace_back(cab);
             btVector3 com(0, -0.3f, 0);
             c->addChildShape(btTransform(btQuaternion::getIdentity(), -com), hull);
-            c->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 1, v->size.z / 2 - 1) - com), cab);
+            c->addChildShape(
+                btTransform(btQuaternion::getIdentity(), btVector3(0, 1, v->size.z / 2 - 1) - com), cab);
             btVector3 inertia;
             c->calculateLocalInertia(v->mass, inertia);
             auto* b = new btRigidBody(v->mass, nullptr, c, inertia);
@@ -157,11 +160,15 @@ struct Bare {
         btRigidBody& truck = *bodies[0];
         btRigidBody& trailer = *bodies[1];
         btTransform at(btQuaternion::getIdentity(), toBt(kTrailer.at + Vec3{0, 0, 4.1f}));
-        auto* hitch = new btGeneric6DofSpring2Constraint(truck, trailer, truck.getWorldTransform().inverse() * at,
-                                                          trailer.getWorldTransform().inverse() * at);
-        for (int a = 0; a < 6; ++a) hitch->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, a);
-        for (int a = 0; a < 3; ++a) hitch->setLimit(a, 0, 0);
-        for (int a = 3; a < 6; ++a) hitch->setLimit(a, 1, -1);
+        auto* hitch =
+            new btGeneric6DofSpring2Constraint(truck, trailer, truck.getWorldTransform().inverse() * at,
+                                               trailer.getWorldTransform().inverse() * at);
+        for (int a = 0; a < 6; ++a)
+            hitch->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, a);
+        for (int a = 0; a < 3; ++a)
+            hitch->setLimit(a, 0, 0);
+        for (int a = 3; a < 6; ++a)
+            hitch->setLimit(a, 1, -1);
         world.addConstraint(hitch, true);
         joints.emplace_back(hitch);
         // Boom head (kinematic, follows the carrier) and the hook on its rope.
@@ -178,15 +185,18 @@ struct Bare {
         btVector3 hi;
         hookShape->calculateLocalInertia(200, hi);
         auto* hook = new btRigidBody(200, nullptr, hookShape, hi);
-        hook->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(kCrane.at + Vec3{0, 5.38f, 3})));
+        hook->setWorldTransform(
+            btTransform(btQuaternion::getIdentity(), toBt(kCrane.at + Vec3{0, 5.38f, 3})));
         hook->setDamping(1 - std::exp(-2.0f), 1 - std::exp(-0.05f));
         hook->setActivationState(DISABLE_DEACTIVATION);
         world.addRigidBody(hook, kGroupBody, collisionMask(kGroupBody));
         bodies.emplace_back(hook);
-        btTransform ha(btQuaternion::getIdentity(), hook->getWorldTransform().getOrigin() + btVector3(0, 0.62f, 0));
-        auto* rope = new btGeneric6DofSpring2Constraint(*boom, *hook, boom->getWorldTransform().inverse() * ha,
-                                                         hook->getWorldTransform().inverse() * ha);
-        for (int a = 0; a < 6; ++a) rope->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, a);
+        btTransform ha(btQuaternion::getIdentity(),
+                       hook->getWorldTransform().getOrigin() + btVector3(0, 0.62f, 0));
+        auto* rope = new btGeneric6DofSpring2Constraint(
+            *boom, *hook, boom->getWorldTransform().inverse() * ha, hook->getWorldTransform().inverse() * ha);
+        for (int a = 0; a < 6; ++a)
+            rope->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, a);
         rope->setLimit(0, 0, 0);
         rope->setLimit(1, -3, 3);
         rope->setLimit(2, 0, 0);
@@ -198,7 +208,8 @@ struct Bare {
     }
     // The boom head rides on the carrier.
     void moveBoom() {
-        btTransform t = bodies[2]->getWorldTransform() * btTransform(btQuaternion::getIdentity(), btVector3(0, 8.3f, 3));
+        btTransform t =
+            bodies[2]->getWorldTransform() * btTransform(btQuaternion::getIdentity(), btVector3(0, 8.3f, 3));
         boom->setWorldTransform(t);
     }
 };
@@ -224,7 +235,8 @@ struct BareOwnWheels : Bare {
                     params[k].push_back(p);
                     states[k].emplace_back();
                 }
-            for (auto& s : states[k]) ptrs[k].push_back(&s);
+            for (auto& s : states[k])
+                ptrs[k].push_back(&s);
         }
     }
     void step() {
@@ -250,8 +262,10 @@ struct BareOwnWheels : Bare {
 
 void BM_PhysicsStep_BareBullet_SameWheels(benchmark::State& state) {
     BareOwnWheels bare;
-    for (int i = 0; i < 100; ++i) bare.step();
-    for (auto _ : state) bare.step();
+    for (int i = 0; i < 100; ++i)
+        bare.step();
+    for (auto _ : state)
+        bare.step();
 }
 BENCHMARK(BM_PhysicsStep_BareBullet_SameWheels)->Unit(benchmark::kMicrosecond);
 
@@ -269,8 +283,8 @@ struct BareRaycastVehicles : Bare {
             for (int a = 0; a < v.axles; ++a)
                 for (int side = -1; side <= 1; side += 2) {
                     btVector3 at = toBt(wheelAt(v, a, side)) + btVector3(0, 0.3f, 0);
-                    auto& w = car->addWheel(at, btVector3(0, -1, 0), btVector3(-1, 0, 0), kTravel, kRadius, tuning,
-                                            a == 0);
+                    auto& w = car->addWheel(at, btVector3(0, -1, 0), btVector3(-1, 0, 0), kTravel, kRadius,
+                                            tuning, a == 0);
                     w.m_suspensionStiffness = kSpring / (v.mass / float(2 * v.axles));
                     w.m_wheelsDampingCompression = w.m_wheelsDampingRelaxation = 2.0f;
                     w.m_maxSuspensionForce = 1e6f;
@@ -292,8 +306,10 @@ struct BareRaycastVehicles : Bare {
 
 void BM_PhysicsStep_BareBullet_RaycastVehicle(benchmark::State& state) {
     BareRaycastVehicles bare;
-    for (int i = 0; i < 100; ++i) bare.step();
-    for (auto _ : state) bare.step();
+    for (int i = 0; i < 100; ++i)
+        bare.step();
+    for (auto _ : state)
+        bare.step();
 }
 BENCHMARK(BM_PhysicsStep_BareBullet_RaycastVehicle)->Unit(benchmark::kMicrosecond);
 

@@ -6,7 +6,7 @@
 namespace hy {
 
 class WallClock {
-public:
+  public:
     double now() const;
     // Headless: a simulated clock from `start` seconds since the epoch.
     void simulate(double start = 1767225600.0); // 2026-01-01 00:00:00 UTC
@@ -15,7 +15,7 @@ public:
     // Moves the clock on (both modes: an offset on the system clock).
     void advance(double seconds) { offset_ += seconds; }
 
-private:
+  private:
     bool simulated_ = false;
     double start_ = 0;
     double offset_ = 0;

@@ -20,22 +20,33 @@ void write(LogChannel ch, std::string_view text) {
     auto& s = state();
     s.lines.push_back({ch, std::string(text)});
     const LogLine& l = s.lines.back();
-    for (auto& [id, sink] : s.sinks) sink(l);
+    for (auto& [id, sink] : s.sinks)
+        sink(l);
 }
 } // namespace
 
 namespace log {
-void debug(std::string_view text) { write(LogChannel::Debug, text); }
-void error(std::string_view text) { write(LogChannel::Error, text); }
-const std::vector<LogLine>& lines() { return state().lines; }
-void clearLines() { state().lines.clear(); }
+void debug(std::string_view text) {
+    write(LogChannel::Debug, text);
+}
+void error(std::string_view text) {
+    write(LogChannel::Error, text);
+}
+const std::vector<LogLine>& lines() {
+    return state().lines;
+}
+void clearLines() {
+    state().lines.clear();
+}
 int addSink(Sink sink) {
     auto& s = state();
     int id = s.nextId++;
     s.sinks[id] = std::move(sink);
     return id;
 }
-void removeSink(int id) { state().sinks.erase(id); }
+void removeSink(int id) {
+    state().sinks.erase(id);
+}
 } // namespace log
 
 std::string num(double v) {

@@ -36,17 +36,39 @@ std::string f0(double v);
 // At least two digits, zero padded ("05", "12", "123").
 std::string pad2(int v);
 
-inline std::string toText(const std::string& s) { return s; }
-inline std::string toText(std::string_view s) { return std::string(s); }
-inline std::string toText(const char* s) { return s; }
-inline std::string toText(bool b) { return b ? "True" : "False"; }
-inline std::string toText(int v) { return std::to_string(v); }
-inline std::string toText(long v) { return std::to_string(v); }
-inline std::string toText(long long v) { return std::to_string(v); }
-inline std::string toText(unsigned v) { return std::to_string(v); }
-inline std::string toText(unsigned long v) { return std::to_string(v); }
-inline std::string toText(float v) { return num(v); }
-inline std::string toText(double v) { return num(v); }
+inline std::string toText(const std::string& s) {
+    return s;
+}
+inline std::string toText(std::string_view s) {
+    return std::string(s);
+}
+inline std::string toText(const char* s) {
+    return s;
+}
+inline std::string toText(bool b) {
+    return b ? "True" : "False";
+}
+inline std::string toText(int v) {
+    return std::to_string(v);
+}
+inline std::string toText(long v) {
+    return std::to_string(v);
+}
+inline std::string toText(long long v) {
+    return std::to_string(v);
+}
+inline std::string toText(unsigned v) {
+    return std::to_string(v);
+}
+inline std::string toText(unsigned long v) {
+    return std::to_string(v);
+}
+inline std::string toText(float v) {
+    return num(v);
+}
+inline std::string toText(double v) {
+    return num(v);
+}
 
 // Fills "{0}", "{1}" ... with the arguments' texts; an index with no argument stays as written.
 std::string formatArgs(std::string_view pattern, const std::vector<std::string>& args);

@@ -75,7 +75,8 @@ Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
     Vec3 f = forward.normalized();
     if (f.lengthSquared() < 1e-12f) return identity();
     Vec3 r = cross(up, f);
-    if (r.lengthSquared() < 1e-12f) r = cross(Vec3{0, 0, 1}, f).lengthSquared() > 1e-12f ? cross({0, 0, 1}, f) : cross({1, 0, 0}, f);
+    if (r.lengthSquared() < 1e-12f)
+        r = cross(Vec3{0, 0, 1}, f).lengthSquared() > 1e-12f ? cross({0, 0, 1}, f) : cross({1, 0, 0}, f);
     r = r.normalized();
     Vec3 u = cross(f, r);
     // Columns r, u, f form the rotation matrix.
@@ -135,7 +136,8 @@ Quat slerp(Quat a, Quat b, float t) {
     float th = std::acos(d);
     float s = std::sin(th);
     float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
-    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.normalized();
+    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
+        .normalized();
 }
 
 Quat rotateTowards(Quat a, Quat b, float maxDegrees) {

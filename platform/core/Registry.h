@@ -94,7 +94,9 @@ template <class T> struct TypeBuilder {
         f.set = [member](Component& c, const Json& j, const ResolveContext& ctx) {
             return ValueTraits<M>::read(j, static_cast<T&>(c).*member, ctx);
         };
-        f.get = [member](const Component& c) { return ValueTraits<M>::write(static_cast<const T&>(c).*member); };
+        f.get = [member](const Component& c) {
+            return ValueTraits<M>::write(static_cast<const T&>(c).*member);
+        };
         info.fields.push_back(std::move(f));
         return *this;
     }
@@ -106,7 +108,9 @@ template <class T> struct TypeBuilder {
         f.name = name;
         f.kind = ValueTraits<V>::kind();
         f.readOnly = !setter;
-        f.get = [getter](const Component& c) { return ValueTraits<V>::write(getter(static_cast<const T&>(c))); };
+        f.get = [getter](const Component& c) {
+            return ValueTraits<V>::write(getter(static_cast<const T&>(c)));
+        };
         if (setter)
             f.set = [setter](Component& c, const Json& j, const ResolveContext& ctx) {
                 V v{};
@@ -151,13 +155,18 @@ template <class T> struct TypeBuilder {
         return *this;
     }
 
-private:
+  private:
     template <class V> static ArgKind argKind() {
-        if constexpr (std::is_same_v<V, bool>) return ArgKind::Bool;
-        else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>) return ArgKind::Int;
-        else if constexpr (std::is_floating_point_v<V>) return ArgKind::Float;
-        else if constexpr (std::is_same_v<V, std::string>) return ArgKind::String;
-        else return ArgKind::Object;
+        if constexpr (std::is_same_v<V, bool>)
+            return ArgKind::Bool;
+        else if constexpr (std::is_integral_v<V> || std::is_enum_v<V>)
+            return ArgKind::Int;
+        else if constexpr (std::is_floating_point_v<V>)
+            return ArgKind::Float;
+        else if constexpr (std::is_same_v<V, std::string>)
+            return ArgKind::String;
+        else
+            return ArgKind::Object;
     }
 };
 
@@ -237,7 +246,8 @@ template <class E> struct EnumNames;
 template <class E> struct ValueTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static std::string kind() {
         std::string s = "one of";
-        for (auto& [n, v] : EnumNames<E>::values) s += std::string(" \"") + n + "\"";
+        for (auto& [n, v] : EnumNames<E>::values)
+            s += std::string(" \"") + n + "\"";
         return s;
     }
     static std::string read(const Json& j, E& v, const ResolveContext&) {
@@ -298,8 +308,8 @@ struct ValueTraits<C*, std::enable_if_t<std::is_base_of_v<Component, C> && !std:
         C* c = o->get<C>();
         if (!c) {
             const TypeInfo* t = typeInfoFor(typeid(C));
-            return "expected an object with a " + (t ? t->name : std::string("matching")) + " component, found " +
-                   describeJson(j) + " without one";
+            return "expected an object with a " + (t ? t->name : std::string("matching")) +
+                   " component, found " + describeJson(j) + " without one";
         }
         v = c;
         return {};
@@ -324,7 +334,8 @@ template <class V> struct ValueTraits<std::vector<V>> {
     }
     static Json write(const std::vector<V>& v) {
         Json a = Json::array();
-        for (auto& e : v) a.push_back(ValueTraits<V>::write(e));
+        for (auto& e : v)
+            a.push_back(ValueTraits<V>::write(e));
         return a;
     }
 };
@@ -342,7 +353,8 @@ template <class V, size_t N> struct ValueTraits<std::array<V, N>> {
     }
     static Json write(const std::array<V, N>& v) {
         Json a = Json::array();
-        for (auto& e : v) a.push_back(ValueTraits<V>::write(e));
+        for (auto& e : v)
+            a.push_back(ValueTraits<V>::write(e));
         return a;
     }
 };
@@ -351,10 +363,10 @@ template <class V, size_t N> struct ValueTraits<std::array<V, N>> {
 
 // Inside the class body: gives the registration access to private fields.
 #define HY_TYPE(T)                                                                                           \
-public:                                                                                                      \
+  public:                                                                                                    \
     static void hyRegister(::hy::TypeBuilder<T>& t);                                                         \
                                                                                                              \
-private:
+  private:
 
 // In the .cpp: registers T under its class name (HY_REGISTER_AS for another name).
 #define HY_REGISTER_AS(T, NAME)                                                                              \

@@ -13,12 +13,14 @@ namespace hy {
 enum class WaitKind { None, Seconds, Frame, EndOfFrame };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         double until = 0;      // game time at which a Seconds wait is over
         long suspendFrame = 0; // frame in which it last suspended
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
@@ -43,7 +45,7 @@ public:
     Handle release() { return std::exchange(h_, {}); }
     explicit operator bool() const { return bool(h_); }
 
-private:
+  private:
     void reset() {
         if (h_) h_.destroy();
         h_ = {};
@@ -60,10 +62,16 @@ struct WaitAwaiter {
 };
 
 // Wait this many seconds of game time (nothing moves while the time scale is 0).
-inline WaitAwaiter wait(double seconds) { return {WaitKind::Seconds, seconds}; }
+inline WaitAwaiter wait(double seconds) {
+    return {WaitKind::Seconds, seconds};
+}
 // Wait until the next frame's routine stage.
-inline WaitAwaiter nextFrame() { return {WaitKind::Frame, 0}; }
+inline WaitAwaiter nextFrame() {
+    return {WaitKind::Frame, 0};
+}
 // Wait until the end of this frame (after rendering).
-inline WaitAwaiter endOfFrame() { return {WaitKind::EndOfFrame, 0}; }
+inline WaitAwaiter endOfFrame() {
+    return {WaitKind::EndOfFrame, 0};
+}
 
 } // namespace hy

@@ -21,7 +21,8 @@ template <class F> void guarded(const char* what, Component* c, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        log::error(std::string("exception in ") + std::string(c ? c->typeName() : "") + "." + what + ": " + e.what());
+        log::error(std::string("exception in ") + std::string(c ? c->typeName() : "") + "." + what + ": " +
+                   e.what());
     } catch (...) {
         log::error(std::string("exception in ") + std::string(c ? c->typeName() : "") + "." + what);
     }
@@ -29,12 +30,15 @@ template <class F> void guarded(const char* what, Component* c, F&& f) {
 
 int hookIndex(HookBit b) {
     int i = 0;
-    while ((1u << i) != unsigned(b)) ++i;
+    while ((1u << i) != unsigned(b))
+        ++i;
     return i;
 }
 } // namespace
 
-void registerSceneSystem(SystemSlot slot, SystemFactory factory) { factories()[slot] = std::move(factory); }
+void registerSceneSystem(SystemSlot slot, SystemFactory factory) {
+    factories()[slot] = std::move(factory);
+}
 
 namespace {
 struct Installer {
@@ -52,7 +56,9 @@ void registerRuntimeInstaller(InstallerRank rank, std::function<void(Runtime&)> 
     v.insert(std::upper_bound(v.begin(), v.end(), rank, after), Installer{rank, std::move(installer)});
 }
 
-void Routine::promise_type::unhandled_exception() noexcept { log::error("exception in a routine"); }
+void Routine::promise_type::unhandled_exception() noexcept {
+    log::error("exception in a routine");
+}
 
 void WaitAwaiter::await_suspend(Routine::Handle h) const noexcept {
     auto& p = h.promise();
@@ -73,7 +79,8 @@ Scene::Scene(std::string name) : name_(std::move(name)) {
 Scene::~Scene() {
     // Objects go before the systems they live in.
     roots_.clear();
-    for (auto& s : systems_) s.reset();
+    for (auto& s : systems_)
+        s.reset();
 }
 
 SceneObject& Scene::createObject(std::string name, SceneObject* parent) {
@@ -116,7 +123,9 @@ void findAllTagIn(const std::vector<std::unique_ptr<SceneObject>>& v, std::strin
 }
 } // namespace
 
-SceneObject* Scene::findWithTag(std::string_view tag) const { return findTagIn(roots_, tag); }
+SceneObject* Scene::findWithTag(std::string_view tag) const {
+    return findTagIn(roots_, tag);
+}
 
 std::vector<SceneObject*> Scene::findAllWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
@@ -146,15 +155,18 @@ void Scene::visit(SceneObject& o, unsigned& n) {
         for (int i = 0; i < 7; ++i)
             if (c->hooks_ & (1u << i)) lists_[i].push_back(c.get());
     }
-    for (auto& ch : o.children_) visit(*ch, n);
+    for (auto& ch : o.children_)
+        visit(*ch, n);
 }
 
 void Scene::rebuildOrder() {
     static unsigned long versions = 0;
     version_ = ++versions;
-    for (auto& l : lists_) l.clear();
+    for (auto& l : lists_)
+        l.clear();
     unsigned n = 0;
-    for (auto& r : roots_) visit(*r, n);
+    for (auto& r : roots_)
+        visit(*r, n);
     orderDirty_ = false;
 }
 
@@ -178,22 +190,33 @@ Runtime::~Runtime() {
         if (e.h) e.h.destroy();
     routines_.clear();
     if (active_) {
-        for (auto& r : active_->roots_) r->markDestroyed();
+        for (auto& r : active_->roots_)
+            r->markDestroyed();
         active_.reset();
     }
-    for (auto& r : persistent_->roots_) r->markDestroyed();
+    for (auto& r : persistent_->roots_)
+        r->markDestroyed();
     persistent_.reset();
     g_current = previous_;
 }
 
-Runtime& Runtime::current() { return *g_current; }
-bool Runtime::exists() { return g_current != nullptr; }
+Runtime& Runtime::current() {
+    return *g_current;
+}
+bool Runtime::exists() {
+    return g_current != nullptr;
+}
 
-void Runtime::registerScene(const std::string& name, SceneBuilder builder) { catalogue_[name] = std::move(builder); }
-bool Runtime::hasScene(std::string_view name) const { return catalogue_.find(name) != catalogue_.end(); }
+void Runtime::registerScene(const std::string& name, SceneBuilder builder) {
+    catalogue_[name] = std::move(builder);
+}
+bool Runtime::hasScene(std::string_view name) const {
+    return catalogue_.find(name) != catalogue_.end();
+}
 std::vector<std::string> Runtime::sceneNames() const {
     std::vector<std::string> v;
-    for (auto& [n, b] : catalogue_) v.push_back(n);
+    for (auto& [n, b] : catalogue_)
+        v.push_back(n);
     return v;
 }
 
@@ -224,7 +247,8 @@ bool Runtime::loadSceneNow(const std::string& name) {
 
 void Runtime::purgeScene(Scene& s) {
     auto inScene = [&](Component* c) { return c->obj_->scene_ == &s; };
-    pendingStarts_.erase(std::remove_if(pendingStarts_.begin(), pendingStarts_.end(), inScene), pendingStarts_.end());
+    pendingStarts_.erase(std::remove_if(pendingStarts_.begin(), pendingStarts_.end(), inScene),
+                         pendingStarts_.end());
     destroyComponents_.erase(std::remove_if(destroyComponents_.begin(), destroyComponents_.end(), inScene),
                              destroyComponents_.end());
     destroyObjects_.erase(std::remove_if(destroyObjects_.begin(), destroyObjects_.end(),
@@ -243,7 +267,8 @@ void Runtime::purgeScene(Scene& s) {
 
 void Runtime::swapScene(std::unique_ptr<Scene> next) {
     if (active_) {
-        for (auto& r : active_->roots_) r->markDestroyed();
+        for (auto& r : active_->roots_)
+            r->markDestroyed();
         purgeScene(*active_);
         active_.reset();
     }
@@ -255,22 +280,29 @@ void Runtime::createTree(SceneObject& o) {
     if (o.destroyed_ || !o.activeInHierarchy_) return;
     onObjectActivated(o);
     std::vector<Component*> comps;
-    for (auto& c : o.components_) comps.push_back(c.get());
-    for (Component* c : comps) componentLiveChanged(*c);
+    for (auto& c : o.components_)
+        comps.push_back(c.get());
+    for (Component* c : comps)
+        componentLiveChanged(*c);
     std::vector<SceneObject*> kids;
-    for (auto& c : o.children_) kids.push_back(c.get());
-    for (SceneObject* k : kids) createTree(*k);
+    for (auto& c : o.children_)
+        kids.push_back(c.get());
+    for (SceneObject* k : kids)
+        createTree(*k);
 }
 
 void Runtime::createAll(Scene& s) {
     std::vector<SceneObject*> roots;
-    for (auto& r : s.roots_) roots.push_back(r.get());
-    for (SceneObject* r : roots) createTree(*r);
+    for (auto& r : s.roots_)
+        roots.push_back(r.get());
+    for (SceneObject* r : roots)
+        createTree(*r);
 }
 
 void Runtime::onObjectActivated(SceneObject& o) {
     std::vector<Component*> comps;
-    for (auto& c : o.components_) comps.push_back(c.get());
+    for (auto& c : o.components_)
+        comps.push_back(c.get());
     for (Component* c : comps) {
         if (c->created_ || c->destroyed_) continue;
         c->created_ = true;
@@ -296,14 +328,18 @@ void Runtime::requestLoad(const std::string& name) {
     loadPending_ = true;
 }
 
-void Runtime::requestReload() { requestLoad(activeSceneName()); }
+void Runtime::requestReload() {
+    requestLoad(activeSceneName());
+}
 
 int Runtime::addStageHook(Stage s, std::function<void()> fn) {
     int id = nextHook_++;
     stageHooks_[id] = {s, std::move(fn)};
     return id;
 }
-void Runtime::removeStageHook(int id) { stageHooks_.erase(id); }
+void Runtime::removeStageHook(int id) {
+    stageHooks_.erase(id);
+}
 
 void Runtime::runStage(Stage s) {
     for (auto& [id, h] : stageHooks_)
@@ -332,9 +368,12 @@ void Runtime::runStarts() {
 
 namespace {
 template <HookBit B> inline void callOne(Behaviour* b) {
-    if constexpr (B == kHookFrame) b->onFrame();
-    else if constexpr (B == kHookPhysics) b->onPhysicsStep();
-    else b->onLateFrame();
+    if constexpr (B == kHookFrame)
+        b->onFrame();
+    else if constexpr (B == kHookPhysics)
+        b->onPhysicsStep();
+    else
+        b->onLateFrame();
 }
 // The hot loop stays free of exception handling; a throw resumes after the thrower.
 template <HookBit B> void callList(const std::vector<Component*>& list) {
@@ -367,9 +406,12 @@ void Runtime::callHook(HookBit bit) {
         if (!s) continue;
         const auto& list = s->hookList(bit);
         if (list.empty()) continue;
-        if (bit == kHookFrame) callList<kHookFrame>(list);
-        else if (bit == kHookPhysics) callList<kHookPhysics>(list);
-        else callList<kHookLate>(list);
+        if (bit == kHookFrame)
+            callList<kHookFrame>(list);
+        else if (bit == kHookPhysics)
+            callList<kHookPhysics>(list);
+        else
+            callList<kHookLate>(list);
     }
 }
 
@@ -435,7 +477,8 @@ void Runtime::flushDestroyed() {
                 if (std::find(destroyObjects_.begin(), destroyObjects_.end(), o) != destroyObjects_.end())
                     withObject = true;
             if (withObject) continue;
-            pendingStarts_.erase(std::remove(pendingStarts_.begin(), pendingStarts_.end(), c), pendingStarts_.end());
+            pendingStarts_.erase(std::remove(pendingStarts_.begin(), pendingStarts_.end(), c),
+                                 pendingStarts_.end());
             auto& v = c->obj_->components_;
             auto it = std::find_if(v.begin(), v.end(), [&](auto& p) { return p.get() == c; });
             if (it != v.end()) v.erase(it);
@@ -469,14 +512,16 @@ int Runtime::countLive(const TypeInfo* type) const {
     Scene* scenes[2] = {active_.get(), persistent_.get()};
     for (Scene* s : scenes) {
         if (!s) continue;
-        for (auto& r : s->roots_) stack.push_back(r.get());
+        for (auto& r : s->roots_)
+            stack.push_back(r.get());
     }
     while (!stack.empty()) {
         const SceneObject* o = stack.back();
         stack.pop_back();
         for (auto& c : o->components_)
             if (c->live_ && c->type_ && c->type_->isA(type)) ++n;
-        for (auto& ch : o->children_) stack.push_back(ch.get());
+        for (auto& ch : o->children_)
+            stack.push_back(ch.get());
     }
     return n;
 }
@@ -516,8 +561,10 @@ void Runtime::resumeRoutines(WaitKind kind) {
         if (e.dead || !e.h) continue;
         auto& p = e.h.promise();
         bool ready = false;
-        if (kind == WaitKind::EndOfFrame) ready = p.wait == WaitKind::EndOfFrame;
-        else if (p.wait == WaitKind::Frame) ready = time_.frame_ > p.suspendFrame;
+        if (kind == WaitKind::EndOfFrame)
+            ready = p.wait == WaitKind::EndOfFrame;
+        else if (p.wait == WaitKind::Frame)
+            ready = time_.frame_ > p.suspendFrame;
         else if (p.wait == WaitKind::Seconds)
             ready = time_.frame_ > p.suspendFrame && time_.sinceStart_ >= p.until - 1e-6;
         if (ready) resume(e);
@@ -556,7 +603,9 @@ void Runtime::stopRoutinesOf(const SceneObject& obj) {
 
 // ---- free functions ----
 
-Scene& activeScene() { return Runtime::current().scene(); }
+Scene& activeScene() {
+    return Runtime::current().scene();
+}
 
 SceneObject* findObject(std::string_view path) {
     Runtime& rt = Runtime::current();
@@ -586,8 +635,14 @@ SceneObject& createObject(std::string name, SceneObject* parent) {
     return s.createObject(std::move(name), parent);
 }
 
-void loadScene(const std::string& name) { Runtime::current().requestLoad(name); }
-void quit() { Runtime::current().requestQuit(); }
-void openUrl(const std::string& url) { Runtime::current().openUrl(url); }
+void loadScene(const std::string& name) {
+    Runtime::current().requestLoad(name);
+}
+void quit() {
+    Runtime::current().requestQuit();
+}
+void openUrl(const std::string& url) {
+    Runtime::current().openUrl(url);
+}
 
 } // namespace hy

@@ -16,7 +16,7 @@ class Material;
 
 // Per-scene engine systems (the physics world) that the frame steps.
 class SceneSystem {
-public:
+  public:
     virtual ~SceneSystem() = default;
     // One physics step of `dt` seconds, including its trigger and contact calls.
     virtual void physicsStep(float dt) {}
@@ -27,7 +27,7 @@ using SystemFactory = std::function<std::unique_ptr<SceneSystem>(Scene&)>;
 void registerSceneSystem(SystemSlot slot, SystemFactory factory);
 
 class Scene {
-public:
+  public:
     explicit Scene(std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -44,7 +44,9 @@ public:
     // Named materials, shared by everything that names them.
     Material& material(const std::string& name);
     Material* findMaterial(std::string_view name) const;
-    const std::map<std::string, std::unique_ptr<Material>, std::less<>>& materials() const { return materials_; }
+    const std::map<std::string, std::unique_ptr<Material>, std::less<>>& materials() const {
+        return materials_;
+    }
 
     SceneSystem* system(SystemSlot slot) const { return systems_[slot].get(); }
 
@@ -60,7 +62,7 @@ public:
     // While building, "when created" calls wait until the build is done.
     bool building() const { return building_; }
 
-private:
+  private:
     friend class Runtime;
     friend class SceneObject;
     friend class Transform;
@@ -81,7 +83,7 @@ private:
 using SceneBuilder = std::function<bool(Scene&)>;
 
 class Time {
-public:
+  public:
     // Game time since start, scaled (seconds).
     double sinceStart() const { return sinceStart_; }
     double unscaledSinceStart() const { return unscaledSinceStart_; }
@@ -97,7 +99,7 @@ public:
     bool inPhysicsStep() const { return inPhysics_; }
     int maxStepsPerFrame = 16;
 
-private:
+  private:
     friend class Runtime;
     double sinceStart_ = 0, unscaledSinceStart_ = 0, accumulator_ = 0;
     float delta_ = 0, unscaledDelta_ = 0, physicsStep_ = 0.02f, scale_ = 1;
@@ -108,7 +110,7 @@ private:
 enum class Stage { Input, BeforeRender, Render, EndOfFrame };
 
 class Runtime {
-public:
+  public:
     Runtime();
     ~Runtime();
     Runtime(const Runtime&) = delete;
@@ -165,7 +167,7 @@ public:
     void componentLiveChanged(Component& c);
     void queueDestroy(SceneObject* obj, Component* c);
 
-private:
+  private:
     struct RoutineEntry {
         Behaviour* owner;
         std::string name;
@@ -218,8 +220,12 @@ enum InstallerRank {
 void registerRuntimeInstaller(InstallerRank rank, std::function<void(Runtime&)> installer);
 
 // Free functions the scripts use; they reach the current runtime.
-inline Runtime& runtime() { return Runtime::current(); }
-inline Time& time() { return Runtime::current().time(); }
+inline Runtime& runtime() {
+    return Runtime::current();
+}
+inline Time& time() {
+    return Runtime::current().time();
+}
 Scene& activeScene();
 // By path from the root, in the active scene, then in the one that survives loads.
 SceneObject* findObject(std::string_view path);

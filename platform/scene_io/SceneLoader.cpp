@@ -592,7 +592,8 @@ class Build {
                     Vec2 o;
                     err = ValueTraits<Vec2>::read(jv, o, {});
                 } else {
-                    err = "expected a material key (color, emission, emissionColor, texture, textureOffset, tiling), "
+                    err = "expected a material key (color, emission, emissionColor, texture, textureOffset, "
+                          "tiling), "
                           "found \"" +
                           key + "\"";
                 }

@@ -81,7 +81,7 @@ struct FrameWaiter : Behaviour {
 };
 
 class FrameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         input() = Input();
         g_calls = &calls;
@@ -181,7 +181,8 @@ TEST_F(FrameTest, PhysicsStepsSeeThisFramesInputAndAreCapped) {
     rt.frame(0.02);
     EXPECT_EQ(k.seenInPhysics, 1);
     // A frame time equal to the step gives exactly one step every frame.
-    for (int i = 0; i < 100; ++i) rt.frame(0.02);
+    for (int i = 0; i < 100; ++i)
+        rt.frame(0.02);
     EXPECT_EQ(k.seenInPhysics, 101);
     // A long frame runs at most 16 steps.
     rt.frame(10.0);
@@ -204,7 +205,8 @@ TEST_F(FrameTest, RoutinesWaitGameTimeAndStopWithTheirObject) {
     auto& w = o.add<Waiter>();
     w.startRoutine("run", w.run());
     EXPECT_EQ(w.steps, 1); // ran at once up to its first wait
-    for (int i = 0; i < 59; ++i) rt.frame(1.0 / 60.0);
+    for (int i = 0; i < 59; ++i)
+        rt.frame(1.0 / 60.0);
     EXPECT_EQ(w.steps, 1);
     rt.frame(1.0 / 60.0);
     EXPECT_EQ(w.steps, 2);
@@ -219,11 +221,13 @@ TEST_F(FrameTest, NothingTimedMovesAtTimeScaleZero) {
     auto& w = o.add<Waiter>();
     w.startRoutine("run", w.run());
     rt.time().setScale(0);
-    for (int i = 0; i < 200; ++i) rt.frame(1.0 / 60.0);
+    for (int i = 0; i < 200; ++i)
+        rt.frame(1.0 / 60.0);
     EXPECT_EQ(w.steps, 1);
     EXPECT_EQ(rt.time().sinceStart(), 0.0);
     rt.time().setScale(1);
-    for (int i = 0; i < 61; ++i) rt.frame(1.0 / 60.0);
+    for (int i = 0; i < 61; ++i)
+        rt.frame(1.0 / 60.0);
     EXPECT_EQ(w.steps, 3);
 }
 
@@ -234,7 +238,8 @@ TEST_F(FrameTest, StopRoutineByNameStopsEveryOneOfThatName) {
     w.startRoutine("run", w.run());
     EXPECT_EQ(w.steps, 2);
     w.stopRoutine("run");
-    for (int i = 0; i < 100; ++i) rt.frame(1.0 / 60.0);
+    for (int i = 0; i < 100; ++i)
+        rt.frame(1.0 / 60.0);
     EXPECT_EQ(w.steps, 2);
 }
 
@@ -290,7 +295,8 @@ TEST_F(FrameTest, FailedLoadKeepsTheSceneAndSurvivorsStay) {
     EXPECT_EQ(rt.activeSceneName(), "a");
     ASSERT_TRUE(rt.loadSceneNow("a"));
     int keeps = 0;
-    for (auto& r : rt.persistentScene().roots()) keeps += r->name() == "Keep";
+    for (auto& r : rt.persistentScene().roots())
+        keeps += r->name() == "Keep";
     EXPECT_EQ(keeps, 2); // the first survivor plus the one the reload made
 }
 

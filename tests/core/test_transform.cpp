@@ -24,7 +24,8 @@ TEST(Rotation, PositiveTurnAboutYTakesForwardTowardRight) {
 
 TEST(Rotation, EulerAppliesZThenXThenY) {
     Quat q = Quat::euler(30, 40, 50);
-    Quat manual = Quat::axisAngle({0, 1, 0}, 40) * Quat::axisAngle({1, 0, 0}, 30) * Quat::axisAngle({0, 0, 1}, 50);
+    Quat manual =
+        Quat::axisAngle({0, 1, 0}, 40) * Quat::axisAngle({1, 0, 0}, 30) * Quat::axisAngle({0, 0, 1}, 50);
     Vec3 v{0.3f, -0.2f, 0.9f};
     expectNear(q * v, manual * v);
 }
@@ -33,8 +34,8 @@ TEST(Rotation, ReadBackIsInZeroTo360) {
     struct Case {
         Vec3 in, out;
     } cases[] = {
-        {{0, 0, 0}, {0, 0, 0}},        {{-10, 0, 0}, {350, 0, 0}},   {{10, 20, 30}, {10, 20, 30}},
-        {{0, -90, 0}, {0, 270, 0}},    {{0, 360, 0}, {0, 0, 0}},     {{45, 370, -30}, {45, 10, 330}},
+        {{0, 0, 0}, {0, 0, 0}},     {{-10, 0, 0}, {350, 0, 0}}, {{10, 20, 30}, {10, 20, 30}},
+        {{0, -90, 0}, {0, 270, 0}}, {{0, 360, 0}, {0, 0, 0}},   {{45, 370, -30}, {45, 10, 330}},
         {{89, 10, 0}, {89, 10, 0}},
     };
     for (auto& c : cases) {
