@@ -4,6 +4,8 @@
 #include "platform/ui/LoadingScreen.h"
 #include "progress/SelectScreens.h"
 
+#include <algorithm>
+
 HY_REGISTER(SeriesLevelSelect) {
     t.field("levelKey", &SeriesLevelSelect::levelKey)
         .field("countKey", &SeriesLevelSelect::countKey)
@@ -16,6 +18,8 @@ HY_REGISTER(SeriesLevelSelect) {
         .field("starKey", &SeriesLevelSelect::starKey)
         .field("minutesKey", &SeriesLevelSelect::minutesKey)
         .field("secondsKey", &SeriesLevelSelect::secondsKey)
+        .field("recordBase", &SeriesLevelSelect::recordBase)
+        .field("openLevels", &SeriesLevelSelect::openLevels)
         .field("temp", &SeriesLevelSelect::temp)
         .field("tempID", &SeriesLevelSelect::tempID)
         .handler("check", &SeriesLevelSelect::check)
@@ -35,12 +39,12 @@ void SeriesLevelSelect::onStart() {
     }
     check();
     showRecords(bestTime, star1Level, star2Level, star3Level,
-                RecordKeys{{starKey.c_str()}, {minutesKey.c_str()}, {secondsKey.c_str()}});
+                RecordKeys{{starKey.c_str()}, {minutesKey.c_str()}, {secondsKey.c_str()}, recordBase});
 }
 
 void SeriesLevelSelect::check() {
     if (!keysSet()) return;
-    temp = refreshLocks(Locks, keys::IntKey{countKey.c_str()});
+    temp = refreshLocks(Locks, keys::IntKey{countKey.c_str()}) + std::max(0, openLevels);
 }
 
 void SeriesLevelSelect::SelectLevel(int id) {

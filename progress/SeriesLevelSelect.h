@@ -24,6 +24,10 @@ class SeriesLevelSelect : public hy::Behaviour {
     std::string starKey = "Star";            // stars of level i under starKey + i
     std::string minutesKey = "TruckMinutes"; // best time of level i under minutesKey + i ...
     std::string secondsKey = "TruckSeconds"; // ... and secondsKey + i
+    int recordBase = 0; // label i shows the record numbered recordBase + i (a series' record slots)
+    // Levels open before any win: a series whose count starts at 0 sets 1, so its first
+    // level can be played and each Continue opens one more (level i open while i < count + openLevels).
+    int openLevels = 0;
 
     void onStart() override;
     // Lock refresh from the count key.
