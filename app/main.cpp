@@ -11,6 +11,7 @@
 #include "platform/scene_io/CommandLine.h"
 #include "platform/scene_io/HeadlessReplay.h"
 #include "platform/scene_io/SceneLibrary.h"
+#include "platform/ui/Ui.h"
 
 #include <cstdio>
 #include <string>
@@ -82,10 +83,17 @@ int main(int argc, char** argv) {
     if (!headless && !cl.mute) {
         hy::AudioOutputOptions ao;
         ao.clipFile = [&library](const std::string& clip) { return library.clipFile(clip); };
-        if (audio.open(ao)) audio.attach(rt);
+        if (audio.open(ao)) {
+            audio.attach(rt);
+            hy::setButtonPressObserver([&audio](hy::Button&) { audio.playFlat("button_click", 0.5f); });
+        }
     }
     if (!sceneName.empty() && !rt.loadSceneNow(sceneName)) return 1;
-    if (!headless) return window.run(rt);
+    if (!headless) {
+        int code = window.run(rt);
+        hy::setButtonPressObserver(nullptr);
+        return code;
+    }
     if (frames < 0) frames = 600;
     for (long f = 0; f < frames && !rt.quitRequested(); ++f)
         rt.frame(cl.frameTime);

@@ -414,6 +414,8 @@ struct AudioOutput::Impl : AudioSink {
         if (paused) {
             for (auto& [s, t] : tracks)
                 if (!s->playing() || s->paused()) release(t.voice);
+            // What is asked for during the pause is not heard after it.
+            std::erase_if(shots, [](const OneShot& o) { return !o.started; });
             return;
         }
         wants.clear();
@@ -588,6 +590,12 @@ void AudioOutput::attach(Runtime& rt) {
 
 void AudioOutput::update(Runtime& rt, double frameTime) {
     impl_->update(rt, frameTime);
+}
+
+void AudioOutput::playFlat(const std::string& clip, float volume) {
+    Impl& m = *impl_;
+    if (!m.context) return;
+    if (Clip* c = m.clip(clip)) m.shots.push_back(OneShot{nullptr, c, clip, volume, {}, true});
 }
 
 void AudioOutput::render(float* out, int frames) {

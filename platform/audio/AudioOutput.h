@@ -39,6 +39,9 @@ class AudioOutput {
     // Makes the device follow the state; `frameTime` is the frame's unscaled seconds.
     void update(Runtime& rt, double frameTime);
 
+    // Plays a clip once, flat, over everything (the window's button clicks).
+    void playFlat(const std::string& clip, float volume = 1);
+
     // Loopback only: the next `frames` frames of the mix, stereo interleaved, -1 to 1.
     void render(float* out, int frames);
 

@@ -71,9 +71,18 @@ void Button::onLiveChanged(bool isLive) {
     if (!isLive) dropAxis();
 }
 
+namespace {
+std::function<void(Button&)> g_pressObserver;
+}
+
+void setButtonPressObserver(std::function<void(Button&)> observer) {
+    g_pressObserver = std::move(observer);
+}
+
 void Button::press() {
     if (!interactable || !live()) return;
     held_ = true;
+    if (g_pressObserver && axis.empty()) g_pressObserver(*this);
     if (!axis.empty() && !axisHeld_) {
         axisHeld_ = true;
         heldAxis_ = axis;

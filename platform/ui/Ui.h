@@ -7,6 +7,7 @@
 
 #include "platform/core/Registry.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,10 @@ class Button : public Component {
     std::string heldAxis_;
     float heldValue_ = 0;
 };
+
+// Told of every press of an interactable button that is not a hold control (the window
+// plays its click); nobody listens headless.
+void setButtonPressObserver(std::function<void(Button&)> observer);
 
 class Slider : public Component {
     HY_TYPE(Slider)

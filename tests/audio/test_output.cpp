@@ -7,6 +7,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Render.h"
+#include "platform/ui/Ui.h"
 #include "presentation/ayar.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,36 @@ TEST_F(OutputTest, OneShotsPlayOverTheLoopAndEnd) {
     EXPECT_GT(listen::rms(m.left, 0, kRate / 2), 0.01);
     EXPECT_EQ(listen::rms(m.left, size_t(kRate * 1.2)), 0);
     EXPECT_EQ(out.voicesInUse(), 0);
+}
+
+TEST_F(OutputTest, ButtonClicksPlayFlatAndNotAfterAPause) {
+    out.playFlat("button_click");
+    Mix m = run(0.2, 0);
+    EXPECT_GT(listen::rms(m.left, 0, 2000), 0.005);
+    EXPECT_NEAR(listen::rms(m.left, 0, 2000), listen::rms(m.right, 0, 2000), 1e-4); // in the middle
+    rt.time().setScale(0);
+    out.playFlat("button_click");
+    run(0.1);
+    rt.time().setScale(1);
+    EXPECT_EQ(run(0.2, 0).level(), 0);
+}
+
+TEST(ButtonPressObserver, HearsPressesOfButtonsButNotOfHoldControls) {
+    hy::Runtime rt;
+    auto& button = rt.scene().createObject("Button").add<hy::Button>();
+    auto& pedal = rt.scene().createObject("Pedal").add<hy::Button>();
+    pedal.axis = "Vertical";
+    rt.frame(kFrame);
+    int heard = 0;
+    hy::setButtonPressObserver([&](hy::Button& b) { heard += &b == &button; });
+    button.press();
+    button.release();
+    pedal.press();
+    pedal.release();
+    button.interactable = false;
+    button.press();
+    hy::setButtonPressObserver(nullptr);
+    EXPECT_EQ(heard, 1);
 }
 
 class PoolTest : public OutputTest {

@@ -49,6 +49,37 @@ struct Waiter : Behaviour {
     }
 };
 
+// Records its calls and, from its start on, a routine step every frame.
+struct RoutineRecorder : Recorder {
+    using Recorder::Recorder;
+    Routine tick() {
+        for (;;) {
+            co_await nextFrame();
+            note("routine");
+        }
+    }
+    void onStart() override {
+        Recorder::onStart();
+        startRoutine("tick", tick());
+    }
+};
+
+// Starts a seconds-wait from its every-frame call once, and notes when it resumes.
+struct FrameWaiter : Behaviour {
+    double seconds = 0;
+    long resumedInFrame = -1;
+    bool started = false;
+    Routine run() {
+        co_await wait(seconds);
+        resumedInFrame = time().frameCount();
+    }
+    void onFrame() override {
+        if (started) return;
+        started = true;
+        startRoutine("run", run());
+    }
+};
+
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,12 +93,49 @@ protected:
 
 TEST_F(FrameTest, LifecycleOrderInOneFrame) {
     auto& a = rt.scene().createObject("A");
-    a.add<Recorder>("a");
+    a.add<RoutineRecorder>("a");
     EXPECT_EQ(calls, (std::vector<std::string>{"a:create"}));
     calls.clear();
     rt.time().setPhysicsStep(1.0f / 60.0f);
     rt.frame(1.0 / 60.0);
     EXPECT_EQ(calls, (std::vector<std::string>{"a:start", "a:physics", "a:frame", "a:late"}));
+    calls.clear();
+    // Routines resume after the every-frame calls and before the late ones.
+    rt.frame(1.0 / 60.0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"a:physics", "a:frame", "a:routine", "a:late"}));
+}
+
+TEST_F(FrameTest, WholeStepsAreCountedThroughRounding) {
+    // Frame times that add up to the step only within float rounding still give every step.
+    struct Case {
+        double frameTime;
+        float step;
+        int frames, steps;
+    } cases[] = {{1.0 / 60, 1.0f / 60, 100, 100},
+                 {1.0 / 180, 1.0f / 60, 300, 100},
+                 {1.0 / 600, 1.0f / 60, 1000, 100},
+                 {0.01, 0.02f, 200, 100}};
+    for (const Case& c : cases) {
+        Runtime r;
+        auto& k = r.scene().createObject("O").add<KeyInPhysics>();
+        input().keyDown(Key::Space);
+        r.time().setPhysicsStep(c.step);
+        for (int i = 0; i < c.frames; ++i)
+            r.frame(c.frameTime);
+        EXPECT_EQ(k.seenInPhysics, c.steps) << c.frameTime;
+    }
+}
+
+TEST_F(FrameTest, SecondsWaitNeverResumesInTheFrameItBegan) {
+    for (double s : {0.0, 1e-7, 1.0 / 60}) {
+        Runtime r;
+        auto& w = r.scene().createObject("O").add<FrameWaiter>();
+        w.seconds = s;
+        r.frame(1.0 / 60);
+        EXPECT_EQ(w.resumedInFrame, -1) << s;
+        r.frame(1.0 / 60);
+        EXPECT_EQ(w.resumedInFrame, 2) << s;
+    }
 }
 
 TEST_F(FrameTest, ObjectShownMidSceneStartsInTheNextFrame) {

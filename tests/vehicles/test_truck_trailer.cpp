@@ -80,6 +80,11 @@ class Hitch : public ::testing::Test {
         Vec3 p = truckPoint->transform().position();
         trailerPoint->transform().setPosition(close ? p + Vec3{0.05f, 0, 0} : p + Vec3{0, 0, -0.5f});
     }
+    // The trailer's hitch point `gap` metres beside the truck's.
+    void hitchAt(float gap) {
+        Vec3 p = truckPoint->transform().position();
+        trailerPoint->transform().setPosition(p + Vec3{gap, 0, 0});
+    }
     bool coupled() const { return !tr->key_joinTrailer_Bool; }
 
     Runtime rt;
@@ -100,17 +105,20 @@ class Hitch : public ::testing::Test {
 };
 
 TEST_F(Hitch, CouplingNeedsCloseHitchUncoupledTrailerAndRunningEngine) {
+    // The hitch reaches 0.1 m: just inside couples, just outside does not.
     struct Case {
-        bool close, engineOn, couples;
-    } cases[] = {{true, true, true}, {false, true, false}, {true, false, false}, {false, false, false}};
+        float gap;
+        bool engineOn, couples;
+    } cases[] = {{0.05f, true, true}, {0.099f, true, true},  {0.101f, true, false},
+                 {0.5f, true, false}, {0.05f, false, false}, {0.5f, false, false}};
     for (auto& c : cases) {
         tr->key_joinTrailer_Bool = true;
         tr->JointTrailerTruckOFF();
-        hitchClose(c.close);
+        hitchAt(c.gap);
         engine(c.engineOn);
         int sounds = sound->oneShotCount();
         press();
-        EXPECT_EQ(coupled(), c.couples) << c.close << c.engineOn;
+        EXPECT_EQ(coupled(), c.couples) << c.gap << c.engineOn;
         EXPECT_EQ(joint->connectedBody, c.couples ? truckBody : nullptr);
         EXPECT_EQ(stand->transform().localPosition(),
                   c.couples ? tr->standTrailer_UP : tr->standTrailer_DOWN);
