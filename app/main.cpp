@@ -5,11 +5,13 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/input/Controls.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Render.h"
 #include "platform/render/Window.h"
 #include "platform/scene_io/CommandLine.h"
 #include "platform/scene_io/HeadlessReplay.h"
+#include "platform/scene_io/Recording.h"
 #include "platform/scene_io/SceneLibrary.h"
 #include "platform/ui/Ui.h"
 
@@ -38,6 +40,27 @@ int main(int argc, char** argv) {
         opt.replay = cl.replay;
         opt.sceneDirs = cl.sceneDirs;
         opt.dataDir = cl.dataDir;
+        opt.printHash = cl.printHash;
+        if (headless) return hy::runHeadlessReplay(opt);
+        // Watched in the window at real speed; the replay's own inputs drive the game.
+        hy::Window window;
+        hy::WindowOptions wo;
+        if (cl.width) wo.width = cl.width, wo.height = cl.height;
+        wo.fullscreen = cl.fullscreen;
+        wo.title = "heavyyard: " + cl.replay;
+        if (!window.open(wo)) {
+            std::fprintf(stderr, "heavyyard: no window could be opened; playing the replay headless\n");
+            return hy::runHeadlessReplay(opt);
+        }
+        std::printf("watching %s: Space pauses, N steps a frame, 2 doubles the speed, Escape stops\n",
+                    cl.replay.c_str());
+        hy::AudioOutput audio;
+        opt.frameDriver = [&window](hy::Runtime& rt, double dt) { return window.watchFrame(rt, dt); };
+        opt.onRuntime = [&](hy::Runtime& rt) {
+            if (cl.mute) return;
+            hy::AudioOutputOptions ao;
+            if (audio.open(ao)) audio.attach(rt);
+        };
         return hy::runHeadlessReplay(opt);
     }
     if (!cl.dataDir.empty()) hy::setDataDir(cl.dataDir);
@@ -59,6 +82,10 @@ int main(int argc, char** argv) {
     hy::prefs().open(hy::dataDir() + "/prefs.sqlite3");
     hy::Runtime rt;
     library.registerWith(rt);
+    // The player's own keys, laid over every scene's bindings as it starts.
+    hy::controls().load(hy::Controls::defaultPath());
+    // A recording keeps the scenes' own keys, so it plays back as it was played.
+    hy::enableControls(cl.record.empty());
     // The game starts on its main menu unless told otherwise.
     if (sceneName.empty() && rt.hasScene("giris")) sceneName = "giris";
 
@@ -72,12 +99,14 @@ int main(int argc, char** argv) {
         wo.fullscreen = cl.fullscreen;
         // Only a game played by hand starts at, and remembers, the player's window.
         wo.remember = frames < 0 && !cl.width;
+        // A recording steps on fixed frame times, so playback steps exactly as the run did.
+        if (!cl.record.empty()) wo.fixedFrameTime = cl.frameTime;
         if (!window.open(wo)) {
             hy::log::error("no window could be opened; running headless");
             headless = true;
         }
     }
-    if (headless) hy::wallClock().simulate();
+    if (headless || !cl.record.empty()) hy::wallClock().simulate();
     // Sound only with the window: headless runs and replays open no device.
     hy::AudioOutput audio;
     if (!headless && !cl.mute) {
@@ -88,14 +117,19 @@ int main(int argc, char** argv) {
             hy::setButtonPressObserver([&audio](hy::Button&) { audio.playFlat("button_click", 0.5f); });
         }
     }
+    // Recording begins before the first scene is built, with the store as it was.
+    hy::Recording recording;
+    if (!cl.record.empty()) recording.start(rt, cl.record, cl.frameTime, sceneName);
     if (!sceneName.empty() && !rt.loadSceneNow(sceneName)) return 1;
+    int code = 0;
     if (!headless) {
-        int code = window.run(rt);
+        code = window.run(rt);
         hy::setButtonPressObserver(nullptr);
-        return code;
+    } else {
+        if (frames < 0) frames = 600;
+        for (long f = 0; f < frames && !rt.quitRequested(); ++f)
+            rt.frame(cl.frameTime);
     }
-    if (frames < 0) frames = 600;
-    for (long f = 0; f < frames && !rt.quitRequested(); ++f)
-        rt.frame(cl.frameTime);
-    return 0;
+    if (recording.active() && !recording.finish()) return 1;
+    return code;
 }

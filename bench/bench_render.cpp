@@ -401,15 +401,20 @@ void BM_Render_Bare(benchmark::State& st) {
     st.counters["batches"] = double(b->batches.size());
 }
 
-// Pairs at each setting, so each ratio comes from neighbouring runs.
-void settings(benchmark::internal::Benchmark* b) {
+// Each setting's layer and bare runs are registered side by side, so each ratio comes from
+// neighbouring runs on a machine whose load moves.
+const bool registered = [] {
     for (int crates : {0, 1000})
         for (int q : {0, 1, 2})
-            b->Args({q, crates});
-    b->ArgNames({"quality", "crates"})->Unit(benchmark::kMillisecond)->UseRealTime();
-}
-BENCHMARK(BM_Render_Layer)->Apply(settings);
-BENCHMARK(BM_Render_Bare)->Apply(settings);
+            for (auto [name, fn] : {std::pair{"BM_Render_Layer", &BM_Render_Layer},
+                                    std::pair{"BM_Render_Bare", &BM_Render_Bare}})
+                benchmark::RegisterBenchmark(name, fn)
+                    ->Args({q, crates})
+                    ->ArgNames({"quality", "crates"})
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+    return true;
+}();
 
 } // namespace
 

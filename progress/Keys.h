@@ -3,6 +3,7 @@
 // meaning. Scripts read and write through these declarations, never through bare strings.
 // A missing key reads 0.
 
+#include "platform/kits/ParkingKitKeys.h"
 #include "platform/prefs/Prefs.h"
 
 #include <string>
@@ -64,8 +65,9 @@ inline constexpr ComposedFloatKey TruckSeconds{"TruckSeconds"}; // seconds of le
 inline constexpr IntKey Coins{"Coins"}; // coin balance; startingScore after the first run
 inline constexpr IntKey map2{"map2"};   // 1 once the second map is bought
 inline constexpr IntKey sayi{"sayi"};   // starts of the reward-offer counter since the offer was last shown
-inline constexpr IntKey TruckID{"TruckID"};               // vehicle chosen in the garage
-inline constexpr ComposedIntKey TruckColor{"TruckColor"}; // colour index of vehicle N
+// The garage's keys, shared with the parking kit below the game, which declares them.
+inline constexpr IntKey TruckID{hy::parking::kVehicleKey};                // vehicle chosen in the garage
+inline constexpr ComposedIntKey TruckColor{hy::parking::kColorKeyPrefix}; // colour index of vehicle N
 
 // Points of each series' wins so far (services/GameRecords: the game services' score boards).
 inline constexpr IntKey SeriesScoreTruck{"SeriesScoretruck"};

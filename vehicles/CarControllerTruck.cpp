@@ -5,60 +5,16 @@
 #include "vehicles/WheelDrive.h"
 
 using wheeldrive::sourceOf;
-using wheeldrive::wheelsJson;
-
-CarControllerTruck::WheelData CarControllerTruck::SetupWheels(hy::Transform* wheel, hy::PhysicsWheel* col) {
-    WheelData d;
-    d.wheelTransform = wheel;
-    d.col = col;
-    d.wheelStartPos = wheel ? wheel->localPosition() : hy::Vec3{};
-    d.rotation = 0;
-    return d;
-}
-
-void CarControllerTruck::onStart() {
-    if (audioSourceCar) audioSourceCar->pitch = startPitch;
-    if (rg && COM) rg->setCenterOfMass(COM->localPosition());
-    wheels = wheeldrive::setupAll<WheelData>(
-        wheelsF, WColForward, wheelsB, WColBack,
-        [this](hy::Transform* w, hy::PhysicsWheel* c) { return SetupWheels(w, c); });
-}
 
 void CarControllerTruck::onPhysicsStep() {
-    float accel = hy::input().axis("Vertical");
-    float steer = hy::input().axis("Horizontal");
-    CarMove(accel, steer);
-    UpdateWheels();
-}
-
-void CarControllerTruck::CarMove(float accel, float steer) {
-    wheeldrive::carMove(WColForward, WColBack, {maxSteer, maxAccel, maxBrake, braking_on_the_go},
-                        keyControllerScript ? keyControllerScript->handBrake : hy::Key::None, accel, steer);
-    starSCar = accel;
-}
-
-void CarControllerTruck::UpdateWheels() {
-    float dt = hy::time().physicsStep();
-    for (WheelData& w : wheels)
-        wheeldrive::seatAndSpin(w.wheelTransform, w.col, w.wheelStartPos, w.rotation, transform(),
-                                wheelRadius, wheelOffset, dt);
-    wheeldrive::reportSpeed(rg);
-}
-
-void CarControllerTruck::SoundCar() {
-    if (audioSourceCar)
-        audioSourceCar->pitch = wheeldrive::enginePitch(audioSourceCar->pitch, starSCar != 0, minPitch,
-                                                        maxPitch, hy::time().delta());
+    driveStep();
 }
 
 void CarControllerTruck::onFrame() {
-    SoundCar();
-    wheeldrive::reportSpeed(rg);
+    frameStep();
     const KeyController* k = keyControllerScript;
     if (!k) return;
     const hy::Input& in = hy::input();
-    if (in.pressed(k->beepSound) && keyHorn_Bool)
-        if (auto* s = sourceOf(SoundSus)) s->playOneShot(horn, 1);
 
     // Each branch steps the way the previous one recorded, so a change of key moves one more
     // step the old way first.
@@ -113,26 +69,8 @@ void CarControllerTruck::CheckLiftTruck() {
 
 HY_REGISTER(CarControllerTruck) {
     using C = CarControllerTruck;
-    t.field("keyControllerScript", &C::keyControllerScript)
-        .field("rg", &C::rg)
-        .field("WColForward", &C::WColForward)
-        .field("WColBack", &C::WColBack)
-        .field("wheelsF", &C::wheelsF)
-        .field("wheelsB", &C::wheelsB)
-        .field("wheelOffset", &C::wheelOffset)
-        .field("wheelRadius", &C::wheelRadius)
-        .field("maxSteer", &C::maxSteer)
-        .field("maxAccel", &C::maxAccel)
-        .field("maxBrake", &C::maxBrake)
-        .field("braking_on_the_go", &C::braking_on_the_go)
-        .field("COM", &C::COM)
-        .property<hy::Json>("wheels", [](const C& c) { return wheelsJson(c.wheels); })
-        .field("startPitch", &C::startPitch)
-        .field("minPitch", &C::minPitch)
-        .field("maxPitch", &C::maxPitch)
-        .field("audioSourceCar", &C::audioSourceCar)
-        .field("starSCar", &C::starSCar)
-        .field("maxWheelCol", &C::maxWheelCol)
+    registerShared(t);
+    t.field("maxWheelCol", &C::maxWheelCol)
         .field("minWheelCol", &C::minWheelCol)
         .field("speedWheelCol", &C::speedWheelCol)
         .field("maxminWheel", &C::maxminWheel)
@@ -141,12 +79,7 @@ HY_REGISTER(CarControllerTruck) {
         .field("liftTruck_Bool", &C::liftTruck_Bool)
         .field("suspension", &C::suspension)
         .field("suspensionStop", &C::suspensionStop)
-        .field("SoundSus", &C::SoundSus)
-        .field("horn", &C::horn)
-        .field("keyHorn_Bool", &C::keyHorn_Bool)
         .field("storUpTruck", &C::storUpTruck)
-        .handler("UpdateWheels", &C::UpdateWheels)
-        .handler("SoundCar", &C::SoundCar)
         .handler("LiftTruck", &C::LiftTruck)
         .handler("CheckLiftTruck", &C::CheckLiftTruck);
 }

@@ -5,6 +5,7 @@
 #include "platform/core/Registry.h"
 
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -14,16 +15,99 @@ namespace hy {
 
 enum class Key : int {
     None = 0,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    Space, Enter, Escape, Tab, Backspace,
-    Up, Down, Left, Right,
-    LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Keypad0, Keypad1, Keypad2, Keypad3, Keypad4, Keypad5, Keypad6, Keypad7, Keypad8, Keypad9,
-    KeypadPlus, KeypadMinus, KeypadEnter,
-    Insert, Delete, Home, End, PageUp, PageDown,
-    Comma, Period, Slash, Semicolon, Quote, LeftBracket, RightBracket, Backslash, Minus, Equals, Backquote,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    Space,
+    Enter,
+    Escape,
+    Tab,
+    Backspace,
+    Up,
+    Down,
+    Left,
+    Right,
+    LeftShift,
+    RightShift,
+    LeftCtrl,
+    RightCtrl,
+    LeftAlt,
+    RightAlt,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+    Keypad0,
+    Keypad1,
+    Keypad2,
+    Keypad3,
+    Keypad4,
+    Keypad5,
+    Keypad6,
+    Keypad7,
+    Keypad8,
+    Keypad9,
+    KeypadPlus,
+    KeypadMinus,
+    KeypadEnter,
+    Insert,
+    Delete,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Comma,
+    Period,
+    Slash,
+    Semicolon,
+    Quote,
+    LeftBracket,
+    RightBracket,
+    Backslash,
+    Minus,
+    Equals,
+    Backquote,
     Count
 };
 
@@ -32,7 +116,7 @@ const char* keyName(Key k);
 std::optional<Key> keyFromName(std::string_view name);
 
 class Input {
-public:
+  public:
     bool held(Key k) const { return k != Key::None && held_[size_t(k)]; }
     bool pressed(Key k) const { return k != Key::None && pressed_[size_t(k)]; }
     bool released(Key k) const { return k != Key::None && released_[size_t(k)]; }
@@ -47,6 +131,10 @@ public:
     // takes it back); the axis reads the sum with its set value, within -1 to 1. Immediate.
     void holdAxis(const std::string& name, float delta);
     void clearAxisHolds() { holds_.clear(); }
+    // The gamepad's share (set at the frame's input stage): the keys it holds, merged with
+    // the keyboard's (a key is held while either holds it), and what it adds to an axis.
+    void setPadKeys(const std::array<bool, size_t(Key::Count)>& keys) { padNext_ = keys; }
+    void setPadAxis(const std::string& name, float value);
     // Applies what was queued (the frame's input stage; tests may call it).
     void beginFrame();
     void releaseAll();
@@ -59,14 +147,20 @@ public:
     bool cursorVisible() const { return cursorVisible_; }
     void setCursorVisible(bool on) { cursorVisible_ = on; }
 
-private:
+    // Sees every queued key change and axis write as it is made (the recorder); empty for none.
+    std::function<void(Key, bool down)> onKey;
+    std::function<void(const std::string&, float)> onAxis;
+
+  private:
     struct Event {
         Key key;
         bool down;
     };
+    void settle(size_t i);
     std::array<bool, size_t(Key::Count)> held_{}, pressed_{}, released_{};
+    std::array<bool, size_t(Key::Count)> kb_{}, pad_{}, padNext_{};
     std::vector<Event> queue_;
-    std::map<std::string, float, std::less<>> axes_, pendingAxes_, holds_;
+    std::map<std::string, float, std::less<>> axes_, pendingAxes_, holds_, padAxes_;
     Vec2 pointer_;
     bool cursorLocked_ = false;
     bool cursorVisible_ = true;

@@ -307,6 +307,14 @@ float Prefs::getFloat(std::string_view key) const {
 bool Prefs::has(std::string_view key) const {
     return values_.find(key) != values_.end();
 }
+std::vector<std::string> Prefs::keys() const {
+    std::vector<std::string> out;
+    out.reserve(values_.size());
+    for (auto& kv : values_)
+        out.push_back(kv.first);
+    std::sort(out.begin(), out.end());
+    return out;
+}
 bool Prefs::isFloat(std::string_view key) const {
     auto it = values_.find(key);
     return it != values_.end() && it->second.isFloat;

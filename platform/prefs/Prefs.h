@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -45,6 +46,8 @@ class Prefs {
     // Also forces the file to disk.
     void saveNow();
     size_t size() const { return values_.size(); }
+    // Every key, sorted, so a walk over the store is the same on every run.
+    std::vector<std::string> keys() const;
 
   private:
     struct Value {

@@ -303,6 +303,8 @@ struct GlRenderer::Impl {
         if (o.destroyed()) return;
         for (auto& c : o.components()) {
             Component* p = c.get();
+            // A destroyed component is freed at the end of its frame: it must not be listed.
+            if (p->destroyed()) continue;
             if (auto* mr = dynamic_cast<MeshRenderer*>(p))
                 items.push_back({mr, mr->mesh, meshIndex(mr->mesh)});
             else if (auto* cam = dynamic_cast<Camera*>(p))

@@ -12,6 +12,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/input/Gamepad.h"
 #include "platform/input/Input.h"
 #include "platform/render/GlRenderer.h"
 #include "platform/render/Render.h"
@@ -127,7 +128,43 @@ struct Window::Impl {
     UiRenderer uiRenderer;
     UiCanvas canvas;
     GLsync inFlight = nullptr;
-    bool paced = false; // the swap waits for the display
+    bool paced = false;                 // the swap waits for the display
+    Uint64 last = 0;                    // when the previous frame began
+    bool held[size_t(Key::Count)] = {}; // keyboard keys down, for the driving axes
+    bool watchPaused = false;           // watching a replay: paused, stepping by key
+    int watchSpeed = 1;                 // 1 or 2 times real speed
+    SDL_GameController* pad = nullptr;  // the first pad plugged in
+    SDL_JoystickID padId = -1;
+
+    // Plugging in, pulling out, buttons and sticks of the pad. SDL's button and axis
+    // orders are the pad state's own; its sticks point y down.
+    void padEvent(const SDL_Event& e) {
+        Gamepad& gp = gamepad();
+        if (e.type == SDL_CONTROLLERDEVICEADDED && !pad) {
+            pad = SDL_GameControllerOpen(e.cdevice.which);
+            if (pad) {
+                padId = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                gp.setConnected(true);
+                log::debug(std::string("pad: ") +
+                           (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "connected"));
+            }
+        } else if (e.type == SDL_CONTROLLERDEVICEREMOVED && pad && e.cdevice.which == padId) {
+            SDL_GameControllerClose(pad);
+            pad = nullptr;
+            padId = -1;
+            gp.setConnected(false);
+        } else if ((e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_CONTROLLERBUTTONUP) &&
+                   e.cbutton.which == padId) {
+            if (e.cbutton.button < int(PadButton::Count))
+                gp.setButton(PadButton(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+        } else if (e.type == SDL_CONTROLLERAXISMOTION && e.caxis.which == padId &&
+                   e.caxis.axis < int(PadAxis::Count)) {
+            float v = float(e.caxis.value) / 32767.0f;
+            PadAxis a = PadAxis(e.caxis.axis);
+            if (a == PadAxis::LeftY || a == PadAxis::RightY) v = -v;
+            gp.setAxis(a, v);
+        }
+    }
     size_t urlsSeen = 0;
     std::string configPath;
 
@@ -182,6 +219,7 @@ Window::~Window() {
         ImGui::DestroyContext();
     }
     if (impl_->inFlight) glDeleteSync(impl_->inFlight);
+    if (impl_->pad) SDL_GameControllerClose(impl_->pad);
     if (impl_->gl) SDL_GL_DeleteContext(impl_->gl);
     if (impl_->win) SDL_DestroyWindow(impl_->win);
     if (impl_->win) SDL_Quit();
@@ -237,105 +275,170 @@ bool Window::open(const WindowOptions& o) {
 }
 
 int Window::run(Runtime& rt) {
-    Input& in = input();
-    Uint64 last = SDL_GetPerformanceCounter();
-    double freq = double(SDL_GetPerformanceFrequency());
-    bool held[size_t(Key::Count)] = {};
-    for (long frame = 0; opts_.frames == 0 || frame < opts_.frames; ++frame) {
-        SDL_Event e;
-        bool quit = false;
-        float wheel = 0;
-        Vec2 mouse;
-        int winW = 0, winH = 0;
-        SDL_GetWindowSize(impl_->win, &winW, &winH);
-        Impl& m = *impl_;
-        m.ui.update(rt);
-        m.canvas = UiCanvas::forWindow(float(winW), float(winH));
-        while (SDL_PollEvent(&e)) {
-            if (e.type == SDL_QUIT) quit = true;
-            if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) m.toggleFullscreen();
-            if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !e.key.repeat)
-                if (auto k = mapKey(e.key.keysym.sym)) {
-                    if (e.type == SDL_KEYDOWN)
-                        in.keyDown(*k);
-                    else
-                        in.keyUp(*k);
-                    held[size_t(*k)] = e.type == SDL_KEYDOWN;
-                }
-            bool fromTouch = (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
-                             e.button.which == SDL_TOUCH_MOUSEID;
-            if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT && !fromTouch)
-                m.pointers.down(-1, {float(e.button.x), float(e.button.y)}, m.ui, m.canvas);
-            if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && !fromTouch)
-                m.pointers.up(-1, {float(e.button.x), float(e.button.y)}, m.ui, m.canvas);
-            if (e.type == SDL_MOUSEMOTION && e.motion.which != SDL_TOUCH_MOUSEID) {
-                mouse = mouse + Vec2{float(e.motion.xrel), float(-e.motion.yrel)};
-                m.pointers.move(-1, {float(e.motion.x), float(e.motion.y)}, m.ui, m.canvas);
-            }
-            if (e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP || e.type == SDL_FINGERMOTION) {
-                long id = long(e.tfinger.fingerId & 0x3FFFFFFF);
-                Vec2 p{e.tfinger.x * float(winW), e.tfinger.y * float(winH)};
-                if (e.type == SDL_FINGERDOWN)
-                    m.pointers.down(id, p, m.ui, m.canvas);
-                else if (e.type == SDL_FINGERUP)
-                    m.pointers.up(id, p, m.ui, m.canvas);
-                else
-                    m.pointers.move(id, p, m.ui, m.canvas);
-            }
-            if (e.type == SDL_MOUSEWHEEL) wheel += float(e.wheel.y);
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                in.releaseAll();
-                std::fill(std::begin(held), std::end(held), false);
-                m.pointers.cancelAll();
-            }
-            // Losing and regaining focus is the desktop's going to the background and back.
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-                appState().setBackground(true);
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-                appState().setBackground(false);
-        }
-        if (quit) break;
-        auto h = [&](Key k) { return held[size_t(k)] ? 1.0f : 0.0f; };
-        in.setAxis("Horizontal", clamp(h(Key::Right) + h(Key::D) - h(Key::Left) - h(Key::A), -1.0f, 1.0f));
-        in.setAxis("Vertical", clamp(h(Key::Up) + h(Key::W) - h(Key::Down) - h(Key::S), -1.0f, 1.0f));
-        // Mouse look only while the right button is held, so the on-screen controls stay usable.
-        bool look = ((SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_RIGHT)) &&
-                     !impl_->pointers.holds(-1)) ||
-                    in.cursorLocked();
-        in.setAxis("Mouse X", look ? mouse.x * 0.1f : 0.0f);
-        in.setAxis("Mouse Y", look ? mouse.y * 0.1f : 0.0f);
-        in.setAxis("Mouse ScrollWheel", wheel * 0.1f);
-        SDL_SetRelativeMouseMode(in.cursorLocked() ? SDL_TRUE : SDL_FALSE);
-        int mx = 0, my = 0;
-        SDL_GetMouseState(&mx, &my);
-        in.setPointer({float(mx), float(my)});
-
-        Uint64 now = SDL_GetPerformanceCounter();
-        double dt = opts_.frames ? 1.0 / 60.0 : std::min(0.1, double(now - last) / freq);
-        last = now;
-        rt.frame(dt);
-
-        int w = 0, hgt = 0;
-        SDL_GL_GetDrawableSize(impl_->win, &w, &hgt);
-        impl_->renderer.render(rt, w, hgt);
-        impl_->ui.update(rt);
-        // The layer is laid out in window points and drawn at the drawable's pixels.
-        UiCanvas drawn = UiCanvas::forWindow(float(w), float(hgt));
-        impl_->uiRenderer.draw(impl_->ui, drawn);
-        if (!opts_.screenshot.empty() && opts_.frames && frame == opts_.frames - 1)
-            saveScreenshot(opts_.screenshot);
-        SDL_GL_SwapWindow(impl_->win);
-        m.pace();
-        m.openRequestedUrls(rt);
-        if (rt.quitRequested()) break;
-        // Played by hand with nothing pacing the swap: hold to the frame cap.
-        if (!m.paced && opts_.frames == 0 && opts_.frameCap > 0) {
-            double spent = double(SDL_GetPerformanceCounter() - now) / freq, budget = 1.0 / opts_.frameCap;
-            if (spent < budget) SDL_Delay(Uint32((budget - spent) * 1000));
-        }
-    }
+    impl_->last = SDL_GetPerformanceCounter();
+    for (long frame = 0; opts_.frames == 0 || frame < opts_.frames; ++frame)
+        if (!playFrame(rt, frame)) break;
     impl_->remember();
     return 0;
+}
+
+// One frame played by hand: the player's events, the frame, the picture.
+bool Window::playFrame(Runtime& rt, long frame) {
+    Input& in = input();
+    double freq = double(SDL_GetPerformanceFrequency());
+    SDL_Event e;
+    bool quit = false;
+    float wheel = 0;
+    Vec2 mouse;
+    int winW = 0, winH = 0;
+    SDL_GetWindowSize(impl_->win, &winW, &winH);
+    Impl& m = *impl_;
+    m.ui.update(rt);
+    m.canvas = UiCanvas::forWindow(float(winW), float(winH));
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) quit = true;
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) m.toggleFullscreen();
+        if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && !e.key.repeat)
+            if (auto k = mapKey(e.key.keysym.sym)) {
+                if (e.type == SDL_KEYDOWN)
+                    in.keyDown(*k);
+                else
+                    in.keyUp(*k);
+                m.held[size_t(*k)] = e.type == SDL_KEYDOWN;
+            }
+        bool fromTouch = (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
+                         e.button.which == SDL_TOUCH_MOUSEID;
+        if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT && !fromTouch)
+            m.pointers.down(-1, {float(e.button.x), float(e.button.y)}, m.ui, m.canvas);
+        if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && !fromTouch)
+            m.pointers.up(-1, {float(e.button.x), float(e.button.y)}, m.ui, m.canvas);
+        if (e.type == SDL_MOUSEMOTION && e.motion.which != SDL_TOUCH_MOUSEID) {
+            mouse = mouse + Vec2{float(e.motion.xrel), float(-e.motion.yrel)};
+            m.pointers.move(-1, {float(e.motion.x), float(e.motion.y)}, m.ui, m.canvas);
+        }
+        if (e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP || e.type == SDL_FINGERMOTION) {
+            long id = long(e.tfinger.fingerId & 0x3FFFFFFF);
+            Vec2 p{e.tfinger.x * float(winW), e.tfinger.y * float(winH)};
+            if (e.type == SDL_FINGERDOWN)
+                m.pointers.down(id, p, m.ui, m.canvas);
+            else if (e.type == SDL_FINGERUP)
+                m.pointers.up(id, p, m.ui, m.canvas);
+            else
+                m.pointers.move(id, p, m.ui, m.canvas);
+        }
+        if (e.type == SDL_MOUSEWHEEL) wheel += float(e.wheel.y);
+        m.padEvent(e);
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            in.releaseAll();
+            std::fill(std::begin(m.held), std::end(m.held), false);
+            m.pointers.cancelAll();
+        }
+        // Losing and regaining focus is the desktop's going to the background and back.
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+            appState().setBackground(true);
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+            appState().setBackground(false);
+    }
+    if (quit) return false;
+    auto h = [&](Key k) { return m.held[size_t(k)] ? 1.0f : 0.0f; };
+    in.setAxis("Horizontal", clamp(h(Key::Right) + h(Key::D) - h(Key::Left) - h(Key::A), -1.0f, 1.0f));
+    in.setAxis("Vertical", clamp(h(Key::Up) + h(Key::W) - h(Key::Down) - h(Key::S), -1.0f, 1.0f));
+    // Mouse look only while the right button is held, so the on-screen controls stay usable.
+    bool look = ((SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_RIGHT)) &&
+                 !impl_->pointers.holds(-1)) ||
+                in.cursorLocked();
+    in.setAxis("Mouse X", look ? mouse.x * 0.1f : 0.0f);
+    in.setAxis("Mouse Y", look ? mouse.y * 0.1f : 0.0f);
+    in.setAxis("Mouse ScrollWheel", wheel * 0.1f);
+    SDL_SetRelativeMouseMode(in.cursorLocked() ? SDL_TRUE : SDL_FALSE);
+    int mx = 0, my = 0;
+    SDL_GetMouseState(&mx, &my);
+    in.setPointer({float(mx), float(my)});
+
+    Uint64 now = SDL_GetPerformanceCounter();
+    double dt = opts_.fixedFrameTime > 0 ? opts_.fixedFrameTime
+                : opts_.frames           ? 1.0 / 60.0
+                                         : std::min(0.1, double(now - m.last) / freq);
+    m.last = now;
+    rt.frame(dt);
+
+    int w = 0, hgt = 0;
+    SDL_GL_GetDrawableSize(impl_->win, &w, &hgt);
+    impl_->renderer.render(rt, w, hgt);
+    impl_->ui.update(rt);
+    // The layer is laid out in window points and drawn at the drawable's pixels.
+    UiCanvas drawn = UiCanvas::forWindow(float(w), float(hgt));
+    impl_->uiRenderer.draw(impl_->ui, drawn);
+    if (!opts_.screenshot.empty() && opts_.frames && frame == opts_.frames - 1)
+        saveScreenshot(opts_.screenshot);
+    SDL_GL_SwapWindow(impl_->win);
+    m.pace();
+    m.openRequestedUrls(rt);
+    if (rt.quitRequested()) return false;
+    // Played by hand with nothing pacing the swap: hold to the frame cap.
+    if (!m.paced && opts_.frames == 0 && opts_.frameCap > 0) {
+        double spent = double(SDL_GetPerformanceCounter() - now) / freq, budget = 1.0 / opts_.frameCap;
+        if (spent < budget) SDL_Delay(Uint32((budget - spent) * 1000));
+    }
+    return true;
+}
+
+bool Window::watchFrame(Runtime& rt, double dt) {
+    Impl& m = *impl_;
+    double freq = double(SDL_GetPerformanceFrequency());
+    // Paused: keep the picture up and wait for a key.
+    for (;;) {
+        SDL_Event e;
+        bool quit = false, step = false;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) quit = true;
+            if (e.type != SDL_KEYDOWN || e.key.repeat) continue;
+            switch (e.key.keysym.sym) {
+            case SDLK_SPACE:
+                m.watchPaused = !m.watchPaused;
+                break;
+            case SDLK_PERIOD:
+            case SDLK_n:
+                step = true;
+                break;
+            case SDLK_2:
+                m.watchSpeed = m.watchSpeed == 1 ? 2 : 1;
+                break;
+            case SDLK_F11:
+                m.toggleFullscreen();
+                break;
+            case SDLK_ESCAPE:
+                quit = true;
+                break;
+            default:
+                break;
+            }
+        }
+        if (quit) return false;
+        if (!m.watchPaused || step) break;
+        drawFrame(rt);
+        SDL_GL_SwapWindow(m.win);
+        m.pace();
+        SDL_Delay(16);
+    }
+    Uint64 begun = SDL_GetPerformanceCounter();
+    rt.frame(dt);
+    drawFrame(rt);
+    SDL_GL_SwapWindow(m.win);
+    m.pace();
+    // Real speed (or twice it): the frame's own time on the wall clock.
+    double spent = double(SDL_GetPerformanceCounter() - begun) / freq, budget = dt / m.watchSpeed;
+    if (spent < budget) SDL_Delay(Uint32((budget - spent) * 1000));
+    return true;
+}
+
+void Window::drawFrame(Runtime& rt) {
+    Impl& m = *impl_;
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m.win, &w, &h);
+    m.renderer.render(rt, w, h);
+    m.ui.update(rt);
+    m.uiRenderer.draw(m.ui, UiCanvas::forWindow(float(w), float(h)));
 }
 
 bool Window::saveScreenshot(const std::string& path) {

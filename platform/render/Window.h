@@ -26,6 +26,8 @@ struct WindowOptions {
     bool remember = false;
     // Frames a second at most when the display does not pace them (0: no cap).
     int frameCap = 120;
+    // Every frame this long (seconds) instead of the wall clock's time (recording); 0: off.
+    double fixedFrameTime = 0;
 };
 
 class Window {
@@ -41,10 +43,17 @@ class Window {
     // frame count is reached. Returns the process exit code.
     int run(Runtime& rt);
     bool saveScreenshot(const std::string& path);
+    // Watching a replay: runs one frame of `dt` seconds in the window at real speed and
+    // draws it; the window's keys are the viewer's (Space pauses, N or Period steps one
+    // frame while paused, 2 toggles twice the speed, Escape stops). False once the viewer
+    // closes the window.
+    bool watchFrame(Runtime& rt, double dt);
 
     struct Impl;
 
   private:
+    bool playFrame(Runtime& rt, long frame);
+    void drawFrame(Runtime& rt);
     std::unique_ptr<Impl> impl_;
     WindowOptions opts_;
 };

@@ -1,5 +1,6 @@
 #include "platform/render/WindowConfig.h"
 
+#include "platform/core/ConfigDir.h"
 #include "platform/core/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -12,14 +13,8 @@
 namespace hy {
 
 std::string windowConfigPath() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (xdg && *xdg == '/')
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.config";
-    if (base.empty()) return {};
-    return base + "/heavyyard/window.json";
+    std::string dir = configDir();
+    return dir.empty() ? std::string() : dir + "/window.json";
 }
 
 bool windowSizeAllowed(int w, int h) {

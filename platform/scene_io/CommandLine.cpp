@@ -87,6 +87,9 @@ const std::vector<Option>& options() {
         {"--scene", "NAME", [](CommandLine& c, const std::string& v) { return text(v, c.scene); }},
         {"--screenshot", "FILE.png",
          [](CommandLine& c, const std::string& v) { return text(v, c.screenshot); }},
+        {"--record", "FILE", [](CommandLine& c, const std::string& v) { return text(v, c.record); }},
+        {"--print-hash", nullptr,
+         [](CommandLine& c, const std::string&) { return c.printHash = true, std::string(); }},
         {"--mute", nullptr, [](CommandLine& c, const std::string&) { return c.mute = true, std::string(); }},
         {"--size", "WxH",
          [](CommandLine& c, const std::string& v) { return windowSize(v, c.width, c.height); }},
@@ -107,7 +110,11 @@ const std::vector<Option>& options() {
 // Rules about options together.
 std::string checkCombined(const CommandLine& c) {
     if (c.headless && (c.width || c.fullscreen))
-        return std::string(c.width ? "--size" : "--fullscreen") + " needs the window; it cannot be used with --headless";
+        return std::string(c.width ? "--size" : "--fullscreen") +
+               " needs the window; it cannot be used with --headless";
+    if (c.printHash && c.replay.empty()) return "--print-hash needs --replay FILE";
+    if (!c.record.empty() && !c.replay.empty())
+        return "--record cannot be used with --replay: a replay is already written";
     if (!c.screenshot.empty()) {
         if (c.headless) return "--screenshot needs the window; it cannot be used with --headless";
         if (c.frames < 0) return "--screenshot needs --frames N: the picture is taken after frame N";

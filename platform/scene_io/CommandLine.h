@@ -17,7 +17,9 @@ struct CommandLine {
     std::string scene, replay, dataDir, screenshot;
     int width = 0, height = 0; // --size; 0: the remembered size
     bool fullscreen = false;
-    int quality = -1; // --quality 0 to 2; -1: not given
+    int quality = -1;       // --quality 0 to 2; -1: not given
+    std::string record;     // --record FILE: what the player does, written as a replay
+    bool printHash = false; // --print-hash: the state's hash when a replay ends
     std::vector<std::string> sceneDirs;
 };
 

@@ -6,6 +6,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/scene_io/ReplayRunner.h"
 #include "platform/scene_io/SceneLibrary.h"
+#include "platform/scene_io/StateHash.h"
 
 #include <cerrno>
 #include <csignal>
@@ -104,7 +105,11 @@ int runHeadlessReplay(const HeadlessReplayOptions& options) {
         return 1;
     }
     library.registerWith(rt);
+    if (options.frameDriver)
+        runner.setFrameDriver([&rt, &options](double dt) { return options.frameDriver(rt, dt); });
+    if (options.onRuntime) options.onRuntime(rt);
     int code = runner.run();
+    if (options.printHash) std::printf("hash %s\n", hashText(stateHash(rt)).c_str());
     prefs().saveNow();
     return code;
 }

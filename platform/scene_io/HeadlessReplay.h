@@ -5,16 +5,24 @@
 // are removed by the next run), the scene catalogue and the log's printing, then plays the
 // replay. Returns the exit code.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace hy {
+
+class Runtime;
 
 struct HeadlessReplayOptions {
     std::string replay;
     std::vector<std::string> sceneDirs; // after the built-in scenes folder
     std::string dataDir;                // "" for a temporary store
     bool builtInScenes = true;
+    bool printHash = false; // "hash HEX" of the state when the run ends
+    // Watching in a window: runs each frame (false stops the run), and sees the runtime
+    // once it exists (to attach sound).
+    std::function<bool(Runtime&, double)> frameDriver;
+    std::function<void(Runtime&)> onRuntime;
 };
 
 int runHeadlessReplay(const HeadlessReplayOptions& options);

@@ -58,7 +58,14 @@ bool Session::aborted() const {
 
 void Session::runFrames(long n) {
     for (long i = 0; i < n && !aborted(); ++i) {
-        runtime.frame(frameTime);
+        if (frameDriver) {
+            if (!frameDriver(frameTime)) {
+                stopped = true;
+                return;
+            }
+        } else {
+            runtime.frame(frameTime);
+        }
         // A tapped key is held for one frame only.
         for (Key k : taps)
             input().keyUp(k);

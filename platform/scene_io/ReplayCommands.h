@@ -43,7 +43,11 @@ struct Session {
     size_t logMark = 0;                  // log expectations look at the lines from here on
     std::vector<Key> taps;               // keys held for the next frame only
     bool sceneFailed = false;            // a "scene" line failed to load
-    int failedLoadsAtStart = 0;          // the scene library's failed loads when the run began
+    bool stopped = false;                // the frame driver asked to stop (a viewer closed the window)
+    // Runs one frame instead of the runtime's own frame call (watching in a window);
+    // false stops the run.
+    std::function<bool(double frameTime)> frameDriver;
+    int failedLoadsAtStart = 0; // the scene library's failed loads when the run began
 
     // Runs up to n frames, fewer when a scene fails to load on the way.
     void runFrames(long n);

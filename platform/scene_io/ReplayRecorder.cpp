@@ -55,6 +55,13 @@ void ReplayRecorder::press(const std::string& path) {
 void ReplayRecorder::release(const std::string& path) {
     line("release " + replayArg(path));
 }
+void ReplayRecorder::cancel(const std::string& path) {
+    line("cancel " + replayArg(path));
+}
+void ReplayRecorder::raw(const std::string& lines) {
+    if (lines.empty()) return;
+    line(lines.back() == '\n' ? lines.substr(0, lines.size() - 1) : lines);
+}
 void ReplayRecorder::click(const std::string& path) {
     line("click " + replayArg(path));
 }

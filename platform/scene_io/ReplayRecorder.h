@@ -12,6 +12,8 @@ namespace hy {
 class ReplayRecorder {
   public:
     void comment(const std::string& text);
+    // Whole lines written as they are (each ending in a newline).
+    void raw(const std::string& lines);
     // The scene the recording starts in.
     void scene(const std::string& name);
     void frameTime(double seconds);
@@ -21,6 +23,8 @@ class ReplayRecorder {
     void press(const std::string& path);
     void release(const std::string& path);
     void click(const std::string& path);
+    // A release without the click: the finger slid off the control.
+    void cancel(const std::string& path);
     void slider(const std::string& path, float value);
     void background(bool on);
     // One frame has run with the events recorded before it.

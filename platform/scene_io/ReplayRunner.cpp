@@ -78,6 +78,7 @@ int ReplayRunner::run() {
             output_.err(file_ + ":" + std::to_string(s.line) + ": " + msg);
             return 1;
         }
+        if (session_.stopped) return 0;
         // The loader has written its error lines.
         if (session_.aborted()) return 1;
     }

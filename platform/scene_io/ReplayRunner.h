@@ -30,6 +30,8 @@ class ReplayRunner {
     // The message of a parse failure, as written.
     const std::string& parseError() const { return parseError_; }
     size_t size() const { return steps_.size(); }
+    // Frames run through `driver` (watching in a window); see replay::Session.
+    void setFrameDriver(std::function<bool(double)> driver) { session_.frameDriver = std::move(driver); }
 
   private:
     struct Step {

@@ -27,6 +27,14 @@ const bool installed = [] {
     return true;
 }();
 
+std::function<void(const UiEvent&)>& tap() {
+    static std::function<void(const UiEvent&)> t;
+    return t;
+}
+void tell(const char* kind, Component& c, bool click = true, float value = 0) {
+    if (tap()) tap()(UiEvent{kind, c.object().path(), click, value});
+}
+
 // A queued event must not outlive its control: remember the object by path.
 void later(Component& c, std::function<void(Component&)> f) {
     std::string path = c.object().path();
@@ -38,6 +46,10 @@ void later(Component& c, std::function<void(Component&)> f) {
     });
 }
 } // namespace
+
+void setUiTap(std::function<void(const UiEvent&)> t) {
+    tap() = std::move(t);
+}
 
 void invokeBindings(const std::vector<EventBinding>& bindings, const Json* value) {
     // Copy: a handler may change the list (or destroy its owner).
@@ -102,12 +114,15 @@ void Button::release(bool click) {
 }
 
 void Button::queuePress() {
+    tell("press", *this);
     later(*this, [](Component& c) { static_cast<Button&>(c).press(); });
 }
 void Button::queueRelease(bool click) {
+    tell("release", *this, click);
     later(*this, [click](Component& c) { static_cast<Button&>(c).release(click); });
 }
 void Button::queueClick() {
+    tell("click", *this);
     later(*this, [](Component& c) {
         auto& b = static_cast<Button&>(c);
         b.press();
@@ -124,6 +139,7 @@ void Slider::setValue(float v) {
 }
 
 void Slider::queueValue(float v) {
+    tell("slider", *this, true, v);
     later(*this, [v](Component& c) {
         auto& s = static_cast<Slider&>(c);
         if (s.interactable && s.live()) s.setValue(v);

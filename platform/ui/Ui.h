@@ -20,6 +20,16 @@ struct EventBinding {
     std::string handler;
     Json arg;
 };
+// Sees every on-screen control event as it is queued (the recorder): "press", "release"
+// (with `click` false when a finger slid off), "click" or "slider" with its value.
+struct UiEvent {
+    const char* kind;
+    std::string path;
+    bool click = true;
+    float value = 0;
+};
+void setUiTap(std::function<void(const UiEvent&)> tap);
+
 // Calls every binding in order; `value` replaces the argument when given (sliders).
 void invokeBindings(const std::vector<EventBinding>& bindings, const Json* value = nullptr);
 

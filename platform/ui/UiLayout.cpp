@@ -75,6 +75,8 @@ void UiList::walk(SceneObject& o, Anchor inherited, Button* owner) {
             break;
         }
     for (auto& c : o.components()) {
+        // A destroyed component is freed at the end of its frame: it must not be listed.
+        if (c->destroyed()) continue;
         UiKind kind;
         if (dynamic_cast<Image*>(c.get()))
             kind = UiKind::Image;

@@ -1,20 +1,25 @@
 // Replay files: the up-front check, the extension point, recording, and whole runs of the
 // game binary (exit codes, the store, repeatable output).
 
+#include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/scene_io/Recording.h"
 #include "platform/scene_io/ReplayArgs.h"
 #include "platform/scene_io/ReplayCommands.h"
 #include "platform/scene_io/ReplayRecorder.h"
 #include "platform/scene_io/ReplayRunner.h"
 #include "platform/scene_io/SceneLibrary.h"
+#include "platform/scene_io/StateHash.h"
+#include "platform/ui/Ui.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -345,6 +350,95 @@ TEST_F(BinaryTest, TheStoreIsTemporaryUnlessADataDirIsGiven) {
     Prefs p;
     ASSERT_TRUE(p.open((data / "prefs.sqlite3").string()));
     EXPECT_EQ(p.getInt("Coins"), 7);
+}
+
+// The last "hash HEX" line a run printed.
+std::string printedHash(const std::string& out) {
+    size_t at = out.rfind("hash ");
+    return at == std::string::npos ? std::string() : out.substr(at + 5, 16);
+}
+
+TEST_F(BinaryTest, TheStateHashIsTheSameForTheSameRunAndChangesWithOneFrame) {
+    const std::string replay = "scene probe_motion\nframetime 0.25\nframes 3\nprefs int Coins 5\n";
+    GameRun a = run(replay, "--print-hash"), b = run(replay, "--print-hash");
+    ASSERT_EQ(a.code, 0) << a.err;
+    const std::string h = printedHash(a.out);
+    ASSERT_EQ(h.size(), 16u) << a.out;
+    EXPECT_EQ(h, printedHash(b.out));
+    // One frame more, or one store value other, is another state.
+    EXPECT_NE(printedHash(run(replay + "frames 1\n", "--print-hash").out), h);
+    EXPECT_NE(printedHash(run(replay + "prefs int Coins 6\n", "--print-hash").out), h);
+
+    // The replay line checks it.
+    EXPECT_EQ(run(replay + "expect hash " + h + "\n").code, 0);
+    GameRun wrong = run(replay + "frames 1\nexpect hash " + h + "\n");
+    EXPECT_EQ(wrong.code, 1);
+    EXPECT_NE(wrong.err.find(":6: expected hash " + h + ", got "), std::string::npos) << wrong.err;
+    EXPECT_EQ(run("expect hash 12ab\n").code, 2);
+    // "hash" prints it where a replay stands.
+    EXPECT_NE(run(replay + "hash\n").out.find("hash " + h + "\n"), std::string::npos);
+}
+
+TEST_F(BinaryTest, ARecordedRunPlaysBackHeadlessToTheSameState) {
+    // The forklift scene played as the window would feed it: axes written every frame,
+    // the on-screen lift button pressed and released, a key, a finger sliding off.
+    const fs::path file = dir / "recorded.replay";
+    std::string want, where;
+    {
+        wallClock().simulate();
+        prefs().open(":memory:");
+        prefs().clear();
+        prefs().setInt("TruckLevelNumforklift", 1);
+        prefs().setFloat("Volume", 0.5f);
+        input() = Input();
+        Runtime rt;
+        SceneLibrary lib;
+        lib.addShippedFolder();
+        lib.registerWith(rt);
+        Recording rec;
+        rec.start(rt, file.string(), 1.0 / 60.0, "oyun2");
+        ASSERT_TRUE(rt.loadSceneNow("oyun2"));
+        auto frames = [&](int n, float vertical, float horizontal) {
+            for (int i = 0; i < n; ++i) {
+                input().setAxis("Vertical", vertical);
+                input().setAxis("Horizontal", horizontal);
+                rt.frame(1.0 / 60.0);
+            }
+        };
+        frames(10, 0, 0);
+        frames(90, 0.6f, 0);
+        frames(40, 0.3f, 0.5f);
+        Button* lift = findObject("Canvas/Lift")->get<Button>();
+        ASSERT_NE(lift, nullptr);
+        lift->queuePress();
+        frames(20, 0, 0);
+        lift->queueRelease();
+        input().keyDown(Key::Space);
+        frames(30, 0, 0);
+        input().keyUp(Key::Space);
+        lift->queuePress();
+        frames(5, 0, 0);
+        lift->queueRelease(false);
+        frames(60, 0, 0);
+        ASSERT_TRUE(rec.finish());
+        want = hashText(stateHash(rt));
+        Vec3 p = findObject("Forklift")->transform().position();
+        where = "[" + std::to_string(p.x) + ", " + std::to_string(p.y) + ", " + std::to_string(p.z) + "]";
+        EXPECT_GT(p.z, 1.0f) << "the drive must have moved the forklift";
+    }
+    const std::string text = readAll(file);
+    EXPECT_NE(text.find("prefs int TruckLevelNumforklift 1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("press Canvas/Lift\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("cancel Canvas/Lift\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("key down Space\n"), std::string::npos) << text;
+    // Axes written every frame but unchanged are one line.
+    EXPECT_LT(std::count(text.begin(), text.end(), '\n'), 40) << text;
+
+    GameRun back =
+        run(text + "expect position Forklift " + where + " ~0.001\nexpect pref int TruckLevelNumforklift 1\n",
+            "--print-hash");
+    EXPECT_EQ(back.code, 0) << back.err;
+    EXPECT_EQ(printedHash(back.out), want);
 }
 
 } // namespace

@@ -1,0 +1,97 @@
+#include "platform/scene_io/Recording.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Scene.h"
+#include "platform/input/Input.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/scene_io/AppState.h"
+#include "platform/scene_io/ReplayArgs.h"
+#include "platform/ui/Ui.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace hy {
+
+namespace {
+std::string exact(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.9g", v);
+    return buf;
+}
+} // namespace
+
+Recording::~Recording() {
+    if (active()) finish();
+}
+
+void Recording::start(Runtime& rt, const std::string& path, double frameTime, const std::string& scene) {
+    rt_ = &rt;
+    path_ = path;
+    rec_ = ReplayRecorder();
+    rec_.comment("recorded by heavyyard --record");
+    // Playback starts from the progress this run started from.
+    rec_.comment("the store as it was");
+    std::string storeLines = "prefs clear\n";
+    for (const std::string& k : prefs().keys()) {
+        if (prefs().isFloat(k))
+            storeLines += "prefs float " + replayArg(k) + " " + exact(prefs().getFloat(k)) + "\n";
+        else
+            storeLines += "prefs int " + replayArg(k) + " " + std::to_string(prefs().getInt(k)) + "\n";
+    }
+    rec_.raw(storeLines);
+    rec_.frameTime(frameTime);
+    if (!scene.empty()) rec_.scene(scene);
+
+    Input& in = input();
+    in.onKey = [this](Key k, bool down) { down ? rec_.keyDown(k) : rec_.keyUp(k); };
+    in.onAxis = [this](const std::string& name, float v) {
+        // The window writes every axis every frame; only changes are news.
+        auto it = axes_.find(name);
+        if (it == axes_.end() ? v == 0.0f : it->second == v) return;
+        axes_[name] = v;
+        rec_.axis(name, v);
+    };
+    setUiTap([this](const UiEvent& e) {
+        const std::string kind = e.kind;
+        if (kind == "press")
+            rec_.press(e.path);
+        else if (kind == "release")
+            e.click ? rec_.release(e.path) : rec_.cancel(e.path);
+        else if (kind == "click")
+            rec_.click(e.path);
+        else if (kind == "slider")
+            rec_.slider(e.path, e.value);
+    });
+    background_ = appState().background();
+    // Counted at the end of each frame, after the events that reached it.
+    hook_ = rt.addStageHook(Stage::EndOfFrame, [this] {
+        bool bg = appState().background();
+        if (bg != background_) {
+            background_ = bg;
+            rec_.background(bg);
+        }
+        rec_.frame();
+    });
+}
+
+bool Recording::finish() {
+    if (!rt_) return true;
+    Input& in = input();
+    in.onKey = nullptr;
+    in.onAxis = nullptr;
+    setUiTap(nullptr);
+    if (Runtime::exists()) rt_->removeStageHook(hook_);
+    rt_ = nullptr;
+    std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+    out << rec_.text();
+    out.close();
+    if (!out) {
+        log::error("record: cannot write " + path_);
+        return false;
+    }
+    log::debug("record: wrote " + path_);
+    return true;
+}
+
+} // namespace hy

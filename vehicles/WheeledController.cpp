@@ -1,0 +1,62 @@
+#include "vehicles/WheeledController.h"
+
+#include "platform/core/Scene.h"
+#include "platform/input/Input.h"
+#include "vehicles/KeyController.h"
+#include "vehicles/WheelDrive.h"
+
+WheeledController::WheelData WheeledController::SetupWheels(hy::Transform* wheel, hy::PhysicsWheel* col) {
+    WheelData d;
+    d.wheelTransform = wheel;
+    d.col = col;
+    d.wheelStartPos = wheel ? wheel->localPosition() : hy::Vec3{};
+    d.rotation = 0;
+    return d;
+}
+
+void WheeledController::onStart() {
+    if (audioSourceCar) audioSourceCar->pitch = startPitch;
+    if (rg && COM) rg->setCenterOfMass(COM->localPosition());
+    wheels = wheeldrive::setupAll<WheelData>(
+        wheelsF, WColForward, wheelsB, WColBack,
+        [this](hy::Transform* w, hy::PhysicsWheel* c) { return SetupWheels(w, c); });
+}
+
+void WheeledController::driveStep() {
+    float accel = hy::input().axis("Vertical");
+    float steer = hy::input().axis("Horizontal");
+    CarMove(accel, steer);
+    UpdateWheels();
+}
+
+void WheeledController::CarMove(float accel, float steer) {
+    wheeldrive::carMove(WColForward, WColBack, {maxSteer, maxAccel, maxBrake, braking_on_the_go},
+                        keyControllerScript ? keyControllerScript->handBrake : hy::Key::None, accel, steer);
+    starSCar = accel;
+}
+
+void WheeledController::UpdateWheels() {
+    float dt = hy::time().physicsStep();
+    for (WheelData& w : wheels)
+        wheeldrive::seatAndSpin(w.wheelTransform, w.col, w.wheelStartPos, w.rotation, transform(),
+                                wheelRadius, wheelOffset, dt);
+    wheeldrive::reportSpeed(rg);
+}
+
+void WheeledController::SoundCar() {
+    if (audioSourceCar)
+        audioSourceCar->pitch = wheeldrive::enginePitch(audioSourceCar->pitch, starSCar != 0, minPitch,
+                                                        maxPitch, hy::time().delta());
+}
+
+void WheeledController::frameStep() {
+    SoundCar();
+    wheeldrive::reportSpeed(rg);
+    const KeyController* k = keyControllerScript;
+    if (k && hy::input().pressed(k->beepSound) && keyHorn_Bool)
+        if (auto* s = wheeldrive::sourceOf(SoundSus)) s->playOneShot(horn, 1);
+}
+
+hy::Json wheelRecordsJson(const std::vector<WheeledController::WheelData>& wheels) {
+    return wheeldrive::wheelsJson(wheels);
+}
