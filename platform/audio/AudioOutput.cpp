@@ -460,6 +460,11 @@ struct AudioOutput::Impl : AudioSink {
             float load = loadOf(t.clip->load, s->pitch);
             float gain = clamp01(s->volume) * lerp(t.clip->load.idleGain, 1, load);
             float highs = lerp(t.clip->load.idleHighs, 1, load);
+            // Silent (hydraulics at rest, music slider at 0): it keeps time but holds no voice.
+            if (gain <= 0) {
+                release(t.voice);
+                continue;
+            }
             wants.push_back({&t, nullptr, 0, pos, vel, gain, pitch, highs, flat, s->loop});
         }
         for (OneShot& o : shots) {
@@ -479,6 +484,10 @@ struct AudioOutput::Impl : AudioSink {
             o.pos = pos;
             bool flat = o.flat || !o.clip->spatial;
             float gain = clamp01((o.source ? clamp01(o.source->volume) : 1.0f) * o.scale);
+            if (gain <= 0) {
+                release(o.voice);
+                continue;
+            }
             wants.push_back({nullptr, &o, 0, pos, {}, gain, 1, 1, flat, false});
         }
         // More sounds than voices: the quietest and farthest wait (one-shots are dropped).
