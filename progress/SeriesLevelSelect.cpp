@@ -11,6 +11,7 @@ HY_REGISTER(SeriesLevelSelect) {
         .field("countKey", &SeriesLevelSelect::countKey)
         .field("sceneName", &SeriesLevelSelect::sceneName)
         .field("Locks", &SeriesLevelSelect::Locks)
+        .field("openLevels", &SeriesLevelSelect::openLevels)
         .field("star1Level", &SeriesLevelSelect::star1Level)
         .field("star2Level", &SeriesLevelSelect::star2Level)
         .field("star3Level", &SeriesLevelSelect::star3Level)
@@ -19,7 +20,7 @@ HY_REGISTER(SeriesLevelSelect) {
         .field("minutesKey", &SeriesLevelSelect::minutesKey)
         .field("secondsKey", &SeriesLevelSelect::secondsKey)
         .field("recordBase", &SeriesLevelSelect::recordBase)
-        .field("openLevels", &SeriesLevelSelect::openLevels)
+        .field("openAhead", &SeriesLevelSelect::openAhead)
         .field("temp", &SeriesLevelSelect::temp)
         .field("tempID", &SeriesLevelSelect::tempID)
         .handler("check", &SeriesLevelSelect::check)
@@ -44,7 +45,11 @@ void SeriesLevelSelect::onStart() {
 
 void SeriesLevelSelect::check() {
     if (!keysSet()) return;
-    temp = refreshLocks(Locks, keys::IntKey{countKey.c_str()}) + std::max(0, openLevels);
+    temp = refreshLocks(Locks, keys::IntKey{countKey.c_str()});
+    // The stored count stays as it is; the always-open levels only widen what is accepted.
+    for (int i = temp; i < openLevels && i < static_cast<int>(Locks.size()); ++i)
+        if (Locks[i]) Locks[i]->setActive(false);
+    temp = std::max(temp + std::max(0, openAhead), openLevels);
 }
 
 void SeriesLevelSelect::SelectLevel(int id) {

@@ -17,6 +17,9 @@ class SeriesLevelSelect : public hy::Behaviour {
     std::string countKey;  // the series' unlocked count key ("TruckLevelNumdozer")
     std::string sceneName; // loaded through the loading screen once a level is accepted; "" loads nothing
     std::vector<hy::SceneObject*> Locks; // entry i covers level index i
+    // Levels below this are open whatever the stored count: a series without a first-run
+    // count (dozer, backhoe) sets 1, so a fresh player can start its first level.
+    int openLevels = 0;
     // Entry i of each list is the first, second and third star of level i; entry i of
     // bestTime shows level i's best time. bestTime's length sets how many levels show records.
     std::vector<hy::SceneObject*> star1Level, star2Level, star3Level;
@@ -25,9 +28,11 @@ class SeriesLevelSelect : public hy::Behaviour {
     std::string minutesKey = "TruckMinutes"; // best time of level i under minutesKey + i ...
     std::string secondsKey = "TruckSeconds"; // ... and secondsKey + i
     int recordBase = 0; // label i shows the record numbered recordBase + i (a series' record slots)
-    // Levels open before any win: a series whose count starts at 0 sets 1, so its first
-    // level can be played and each Continue opens one more (level i open while i < count + openLevels).
-    int openLevels = 0;
+    // Levels open beyond the stored count: a series whose count starts at 0 and whose
+    // Continue raises it by one (tractor, crane) sets 1, so its first level can be played and
+    // each Continue opens the next (level i open while i < count + openAhead). Its Locks list
+    // then starts at level 1's cover.
+    int openAhead = 0;
 
     void onStart() override;
     // Lock refresh from the count key.

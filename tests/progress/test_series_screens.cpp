@@ -2,8 +2,10 @@
 
 #include "platform/ui/LoadingScreen.h"
 #include "progress/Keys.h"
+#include "progress/SeriesFinish.h"
 #include "progress/SeriesLevelLoader.h"
 #include "progress/SeriesLevelSelect.h"
+#include "progress/TimeDown.h"
 #include "test_menus_fixture.h"
 
 namespace {
@@ -58,6 +60,112 @@ TEST_F(SeriesTest, AcceptsOnlyUnlockedLevelsUnderItsOwnKeys) {
     }
 }
 
+TEST_F(SeriesTest, OpenLevelsLetAFreshPlayerStartWithoutWritingTheCount) {
+    struct Case {
+        int count, open, id;
+        bool accepted;
+        std::vector<bool> locksShown;
+    } cases[] = {
+        {0, 1, 0, true, {false, true, true}},   // a fresh install: level 0 open
+        {0, 1, 1, false, {false, true, true}},  // the next one still locked
+        {2, 1, 1, true, {false, false, true}},  // a won count beyond it counts
+        {0, 5, 2, true, {false, false, false}}, // more open levels than locks
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " " << c.open << " " << c.id);
+        hy::prefs().clear();
+        ASSERT_TRUE(rt.loadSceneNow("menu"));
+        if (c.count) keys::TruckLevelNumdozer.set(c.count);
+        auto& s = screen(3, "");
+        s.openLevels = c.open;
+        rt.frame(1.0 / 60);
+        EXPECT_EQ(activeFlags(locks), c.locksShown);
+        s.SelectLevel(c.id);
+        EXPECT_EQ(hy::prefs().has(keys::TruckLevelIDdozer.name), c.accepted);
+        EXPECT_EQ(hy::prefs().has(keys::TruckLevelNumdozer.name), c.count != 0) << "the count is not written";
+    }
+}
+
+// The completion screen of these series: records under the series' own keys when its panel
+// shows, opens the next level at once, and Continue moves the index on.
+TEST_F(SeriesTest, FinishRecordsStarsAndBestTimeUnderTheSeriesKeys) {
+    struct Case {
+        float minutes, seconds; // left on the countdown at the win
+        int storedStars;
+        float storedM, storedS;
+        int stars;
+        float bestM, bestS;
+    } cases[] = {
+        {2, 10.7f, 0, 0, 0, 3, 2, 10}, // 130 s left: three stars
+        {1, 0, 0, 0, 0, 2, 1, 0},      // 60 s: two
+        {0, 59, 3, 2, 30, 1, 2, 30},   // a worse run keeps the better record
+        {-1, -0.5f, 0, 0, 0, 1, 0, 0}, // a countdown run below zero reads as none left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minutes << ":" << c.seconds);
+        hy::prefs().clear();
+        ASSERT_TRUE(rt.loadSceneNow("dozer"));
+        keys::TruckLevelIDdozer.set(2);
+        keys::TruckLevelNumdozer.set(3);
+        if (c.storedStars) hy::prefs().setInt("Stardozer2", c.storedStars);
+        if (c.storedM || c.storedS) {
+            hy::prefs().setFloat("TruckMinutesdozer2", c.storedM);
+            hy::prefs().setFloat("TruckSecondsdozer2", c.storedS);
+        }
+        auto& clock = rt.scene().createObject("Clock").add<TimeDown>();
+        rt.frame(1.0 / 60);
+        clock.setEnabled(false); // stopped, as the level reward leaves it
+        clock.minutes = c.minutes;
+        clock.seconds = c.seconds;
+        hy::SceneObject& panel = rt.scene().createObject("Finish");
+        panel.setActive(false);
+        auto& f = panel.add<SeriesFinish>();
+        f.levelKey = keys::TruckLevelIDdozer.name;
+        f.countKey = keys::TruckLevelNumdozer.name;
+        f.starKey = "Stardozer";
+        f.minutesKey = "TruckMinutesdozer";
+        f.secondsKey = "TruckSecondsdozer";
+        f.star1 = &rt.scene().createObject("One");
+        f.star2 = &rt.scene().createObject("Two");
+        f.star3 = &rt.scene().createObject("Three");
+        panel.setActive(true);
+        rt.frame(1.0 / 60);
+        EXPECT_EQ(f.stars(), c.stars);
+        EXPECT_EQ(f.star1->activeSelf(), c.stars == 1);
+        EXPECT_EQ(f.star3->activeSelf(), c.stars == 3);
+        EXPECT_EQ(hy::prefs().getInt("Stardozer2"), std::max(c.stars, c.storedStars));
+        EXPECT_EQ(hy::prefs().getFloat("TruckMinutesdozer2"), c.bestM);
+        EXPECT_EQ(hy::prefs().getFloat("TruckSecondsdozer2"), c.bestS);
+        EXPECT_EQ(keys::TruckLevelNumdozer.get(), 4) << "the next level opens with the win";
+        EXPECT_FALSE(hy::prefs().has("Star2")) << "the truck series' records stay as they are";
+        f.Continue();
+        frames(2);
+        EXPECT_EQ(keys::TruckLevelIDdozer.get(), 3);
+        EXPECT_EQ(keys::TruckLevelNumdozer.get(), 4);
+        EXPECT_EQ(rt.activeSceneName(), "dozer");
+    }
+}
+
+TEST_F(SeriesTest, FinishNeverLowersTheUnlockedCountAndRefusesWithoutKeys) {
+    keys::TruckLevelIDdozer.set(0);
+    keys::TruckLevelNumdozer.set(4); // a replayed first level
+    hy::SceneObject& panel = rt.scene().createObject("Finish");
+    auto& f = panel.add<SeriesFinish>();
+    f.levelKey = keys::TruckLevelIDdozer.name;
+    f.countKey = keys::TruckLevelNumdozer.name;
+    f.starKey = "Stardozer";
+    f.minutesKey = "TruckMinutesdozer";
+    f.secondsKey = "TruckSecondsdozer";
+    hy::SceneObject& other = rt.scene().createObject("Other");
+    other.add<SeriesFinish>().levelKey = keys::TruckLevelIDkepce.name; // the rest left empty
+    rt.frame(1.0 / 60);
+    EXPECT_EQ(keys::TruckLevelNumdozer.get(), 4);
+    EXPECT_EQ(hy::prefs().getInt("Stardozer0"), 1);
+    EXPECT_FALSE(hy::prefs().has(keys::TruckLevelNumkepce.name));
+    EXPECT_EQ(lines(hy::LogChannel::Error),
+              (std::vector<std::string>{"SeriesFinish on Other: every key field must be set"}));
+}
+
 TEST_F(SeriesTest, WithoutASceneNameOnlyTheIndexIsStored) {
     keys::TruckLevelNumdozer.set(2);
     auto& s = screen(2, "");
@@ -104,8 +212,8 @@ TEST_F(SeriesTest, ShowsRecordsFromItsOwnPrefixes) {
 }
 
 // A series whose count starts at 0 opens its first level from the scene: level i is open
-// while i < count + openLevels, and the locks list starts at level 1's cover.
-TEST_F(SeriesTest, OpenLevelsLetAFreshPlayerStartAndEachContinueOpensOneMore) {
+// while i < count + openAhead, and the locks list starts at level 1's cover.
+TEST_F(SeriesTest, OpenAheadLetsAFreshPlayerStartAndEachContinueOpensOneMore) {
     struct Case {
         int count, id;
         bool accepted;
@@ -121,7 +229,7 @@ TEST_F(SeriesTest, OpenLevelsLetAFreshPlayerStartAndEachContinueOpensOneMore) {
         ASSERT_TRUE(rt.loadSceneNow("menu"));
         if (c.count) keys::TruckLevelNumdozer.set(c.count);
         auto& s = screen(3, "");
-        s.openLevels = 1;
+        s.openAhead = 1;
         rt.frame(1.0 / 60);
         EXPECT_EQ(activeFlags(locks), c.locksShown);
         s.SelectLevel(c.id);
