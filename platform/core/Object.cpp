@@ -10,9 +10,13 @@ namespace hy {
 
 // ---- Transform ----
 
-Transform* Transform::parent() const { return obj_->parent_ ? &obj_->parent_->transform_ : nullptr; }
+Transform* Transform::parent() const {
+    return obj_->parent_ ? &obj_->parent_->transform_ : nullptr;
+}
 
-size_t Transform::childCount() const { return obj_->children_.size(); }
+size_t Transform::childCount() const {
+    return obj_->children_.size();
+}
 
 Transform* Transform::child(size_t i) const {
     return i < obj_->children_.size() ? &obj_->children_[i]->transform_ : nullptr;
@@ -24,7 +28,8 @@ Transform* Transform::find(std::string_view path) const {
 }
 
 Vec3 Transform::pointToWorld(Vec3 p) const {
-    for (const Transform* t = this; t; t = t->parent()) p = t->lr_ * scale(t->ls_, p) + t->lp_;
+    for (const Transform* t = this; t; t = t->parent())
+        p = t->lr_ * scale(t->ls_, p) + t->lp_;
     return p;
 }
 
@@ -35,7 +40,9 @@ Vec3 Transform::pointToLocal(Vec3 w) const {
     return {safe(q.x, ls_.x), safe(q.y, ls_.y), safe(q.z, ls_.z)};
 }
 
-Vec3 Transform::position() const { return parent() ? parent()->pointToWorld(lp_) : lp_; }
+Vec3 Transform::position() const {
+    return parent() ? parent()->pointToWorld(lp_) : lp_;
+}
 
 void Transform::setPosition(Vec3 p) {
     lp_ = parent() ? parent()->pointToLocal(p) : p;
@@ -44,7 +51,8 @@ void Transform::setPosition(Vec3 p) {
 
 Quat Transform::rotation() const {
     Quat q = lr_;
-    for (const Transform* t = parent(); t; t = t->parent()) q = t->lr_ * q;
+    for (const Transform* t = parent(); t; t = t->parent())
+        q = t->lr_ * q;
     return q;
 }
 
@@ -60,21 +68,26 @@ void Transform::setPose(Vec3 p, Quat q) {
 
 Vec3 Transform::lossyScale() const {
     Vec3 s = ls_;
-    for (const Transform* t = parent(); t; t = t->parent()) s = scale(s, t->ls_);
+    for (const Transform* t = parent(); t; t = t->parent())
+        s = scale(s, t->ls_);
     return s;
 }
 
 void Transform::turn(Vec3 axis, float degrees, Space space) {
     Quat r = Quat::axisAngle(axis, degrees);
-    if (space == Space::Local) lr_ = (lr_ * r).normalized();
-    else setRotation(r * rotation());
+    if (space == Space::Local)
+        lr_ = (lr_ * r).normalized();
+    else
+        setRotation(r * rotation());
     ++changes_;
 }
 
 void Transform::turnEuler(Vec3 degrees, Space space) {
     Quat r = Quat::euler(degrees);
-    if (space == Space::Local) lr_ = (lr_ * r).normalized();
-    else setRotation(r * rotation());
+    if (space == Space::Local)
+        lr_ = (lr_ * r).normalized();
+    else
+        setRotation(r * rotation());
     ++changes_;
 }
 
@@ -99,8 +112,14 @@ void Transform::setParent(Transform* np, bool keepWorld) {
     SceneObject& o = *obj_;
     SceneObject* newParent = np ? &np->object() : nullptr;
     if (newParent == o.parent_) return;
+    // A caller's mistake: said on the error channel, and nothing moves.
     for (SceneObject* a = newParent; a; a = a->parent_)
-        if (a == &o) return; // never under its own descendant
+        if (a == &o) {
+            log::error("Transform.setParent: '" + o.path() + "' cannot go under its own descendant '" +
+                       newParent->path() + "'; it stays where it was");
+            return;
+        }
+
     Vec3 wp = position();
     Quat wr = rotation();
     Vec3 ws = lossyScale();
@@ -111,6 +130,12 @@ void Transform::setParent(Transform* np, bool keepWorld) {
     o.parent_ = newParent;
     auto& to = newParent ? newParent->children_ : o.scene_->roots_;
     to.push_back(std::move(self));
+    // Under an object of another scene (one kept across loads), the subtree goes with it,
+    // as keepAcrossLoads moves it, so it is never left pointing at a scene that is freed.
+    if (newParent && newParent->scene_ != o.scene_) {
+        o.scene_->markOrderDirty();
+        o.moveToScene(*newParent->scene_);
+    }
     if (keepWorld) {
         setPosition(wp);
         setRotation(wr);
@@ -124,6 +149,22 @@ void Transform::setParent(Transform* np, bool keepWorld) {
 }
 
 // ---- Component ----
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HY_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HY_ASAN 1
+#endif
+#endif
+#ifdef HY_ASAN
+#include <sanitizer/asan_interface.h>
+#define HY_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define HY_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define HY_POISON(p, n) ((void)(p), (void)(n))
+#define HY_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace {
 // Free lists per 16-byte size class; blocks are carved from 64-object chunks and never
@@ -140,15 +181,19 @@ struct ComponentPool {
             size_t bytes = cls * kClass;
             chunks.push_back(std::unique_ptr<char[]>(new (std::align_val_t(16)) char[bytes * kPerChunk]));
             char* base = chunks.back().get();
-            for (size_t i = kPerChunk; i-- > 0;) fl.push_back(base + i * bytes);
+            for (size_t i = kPerChunk; i-- > 0;)
+                fl.push_back(base + i * bytes);
         }
         void* p = fl.back();
         fl.pop_back();
+        HY_UNPOISON(p, cls * kClass);
         return p;
     }
     void give(void* p, size_t size) {
         size_t cls = (size + kClass - 1) / kClass;
         if (cls * kClass > kMaxPooled) return ::operator delete(p);
+        // A freed slot is poisoned, so a read through a stale pointer is caught under ASan.
+        HY_POISON(p, cls * kClass);
         freeLists[cls].push_back(p);
     }
 };
@@ -158,14 +203,22 @@ ComponentPool& pool() {
 }
 } // namespace
 
-void* Component::operator new(size_t size) { return pool().take(size); }
-void Component::operator delete(void* p, size_t size) { pool().give(p, size); }
+void* Component::operator new(size_t size) {
+    return pool().take(size);
+}
+void Component::operator delete(void* p, size_t size) {
+    pool().give(p, size);
+}
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return obj_->transform(); }
+Transform& Component::transform() const {
+    return obj_->transform();
+}
 
-std::string_view Component::typeName() const { return type_ ? std::string_view(type_->name) : std::string_view(); }
+std::string_view Component::typeName() const {
+    return type_ ? std::string_view(type_->name) : std::string_view();
+}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on || destroyed_) return;
@@ -176,8 +229,12 @@ void Component::setEnabled(bool on) {
 void Behaviour::startRoutine(std::string name, Routine r) {
     Runtime::current().startRoutine(*this, std::move(name), std::move(r));
 }
-void Behaviour::stopRoutine(std::string_view name) { Runtime::current().stopRoutines(*this, name, false); }
-void Behaviour::stopAllRoutines() { Runtime::current().stopRoutines(*this, {}, true); }
+void Behaviour::stopRoutine(std::string_view name) {
+    Runtime::current().stopRoutines(*this, name, false);
+}
+void Behaviour::stopAllRoutines() {
+    Runtime::current().stopRoutines(*this, {}, true);
+}
 bool Behaviour::routineRunning(std::string_view name) const {
     return Runtime::current().routineRunning(*this, name);
 }
@@ -191,7 +248,8 @@ SceneObject::SceneObject(Scene* scene, std::string name) : name_(std::move(name)
 SceneObject::~SceneObject() {
     // Children first, then components in reverse order of adding.
     children_.clear();
-    while (!components_.empty()) components_.pop_back();
+    while (!components_.empty())
+        components_.pop_back();
 }
 
 SceneObject* SceneObject::child(std::string_view n) const {
@@ -239,18 +297,23 @@ void SceneObject::refreshActive(bool parentActive) {
     if (!now) rt.stopRoutinesOf(*this);
     // Snapshot: hooks may change the lists.
     std::vector<Component*> comps;
-    for (auto& c : components_) comps.push_back(c.get());
+    for (auto& c : components_)
+        comps.push_back(c.get());
     if (now && !scene_->building_) rt.onObjectActivated(*this);
-    for (Component* c : comps) rt.componentLiveChanged(*c);
+    for (Component* c : comps)
+        rt.componentLiveChanged(*c);
     std::vector<SceneObject*> kids;
-    for (auto& c : children_) kids.push_back(c.get());
-    for (SceneObject* k : kids) k->refreshActive(now);
+    for (auto& c : children_)
+        kids.push_back(c.get());
+    for (SceneObject* k : kids)
+        k->refreshActive(now);
 }
 
 void SceneObject::markDestroyed() {
     if (destroyed_) return;
     if (Runtime::exists()) Runtime::current().stopRoutinesOf(*this);
-    for (auto& c : children_) c->markDestroyed();
+    for (auto& c : children_)
+        c->markDestroyed();
     destroyed_ = true;
     bool wasActive = activeInHierarchy_;
     activeInHierarchy_ = false;
@@ -269,29 +332,39 @@ void SceneObject::markDestroyed() {
 }
 
 void SceneObject::keepAcrossLoads() {
-    if (!Runtime::exists()) return;
+    if (!Runtime::exists()) {
+        log::error("keepAcrossLoads: '" + path() + "' has no runtime to survive loads in");
+        return;
+    }
     Scene& p = Runtime::current().persistentScene();
     if (scene_ == &p) return;
     SceneObject* root = this;
-    while (root->parent_) root = root->parent_;
+    while (root->parent_)
+        root = root->parent_;
     auto& from = root->scene_->roots_;
     auto it = std::find_if(from.begin(), from.end(), [&](auto& q) { return q.get() == root; });
     if (it == from.end()) return;
     std::unique_ptr<SceneObject> self = std::move(*it);
     from.erase(it);
     root->scene_->markOrderDirty();
-    std::vector<SceneObject*> stack{root};
+    p.roots_.push_back(std::move(self));
+    root->moveToScene(p);
+}
+
+void SceneObject::moveToScene(Scene& to) {
+    std::vector<SceneObject*> stack{this};
     while (!stack.empty()) {
         SceneObject* o = stack.back();
         stack.pop_back();
-        o->scene_ = &p;
-        for (auto& c : o->children_) stack.push_back(c.get());
+        o->scene_ = &to;
+        for (auto& c : o->children_)
+            stack.push_back(c.get());
     }
-    p.roots_.push_back(std::move(self));
-    p.markOrderDirty();
+    to.markOrderDirty();
 }
 
-Component* attachComponent(SceneObject& obj, std::unique_ptr<Component> c, const TypeInfo* type, unsigned hooks) {
+Component* attachComponent(SceneObject& obj, std::unique_ptr<Component> c, const TypeInfo* type,
+                           unsigned hooks) {
     Component* raw = c.get();
     raw->obj_ = &obj;
     raw->type_ = type;

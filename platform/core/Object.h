@@ -26,7 +26,7 @@ void destroy(SceneObject& obj);
 void destroy(Component& c);
 
 class Transform {
-public:
+  public:
     SceneObject& object() const { return *obj_; }
     Transform* parent() const;
     // Re-parents; keepWorld keeps the world pose, otherwise the local pose is kept.
@@ -89,7 +89,7 @@ public:
     // Counts every change to this transform's own local pose (physics reads it).
     unsigned long changes() const { return changes_; }
 
-private:
+  private:
     friend class SceneObject;
     SceneObject* obj_ = nullptr;
     Vec3 lp_;
@@ -109,7 +109,7 @@ enum HookBit : unsigned {
 };
 
 class Component {
-public:
+  public:
     virtual ~Component();
     // Components come from size-class pools, so the behaviours that the frame walks sit
     // close together in memory.
@@ -132,13 +132,13 @@ public:
     // Registered type name, or "" for an unregistered class.
     std::string_view typeName() const;
 
-protected:
+  protected:
     // Platform components (bodies, sources) join and leave their systems here.
     virtual void onLiveChanged(bool live) {}
     // Called once when the component is destroyed, before it is freed.
     virtual void onDestroyed() {}
 
-private:
+  private:
     friend class SceneObject;
     friend class Scene;
     friend class Runtime;
@@ -160,7 +160,7 @@ private:
 };
 
 class Behaviour : public Component {
-public:
+  public:
     // "When created": once, when its object is first active.
     virtual void onCreate() {}
     // "Before its first frame".
@@ -208,7 +208,7 @@ Component* attachComponent(SceneObject& obj, std::unique_ptr<Component> c, const
                            unsigned hooks);
 
 class SceneObject {
-public:
+  public:
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
     ~SceneObject();
@@ -280,7 +280,7 @@ public:
     // First component whose registered type name is `type`.
     Component* getByTypeName(std::string_view type) const;
 
-private:
+  private:
     friend class Scene;
     friend class Transform;
     friend class Runtime;
@@ -300,6 +300,8 @@ private:
     }
     void refreshActive(bool parentActive);
     void markDestroyed();
+    // Points this subtree at `to` (its place in a parent's list is the caller's).
+    void moveToScene(Scene& to);
 
     std::string name_;
     std::string tag_ = "Untagged";

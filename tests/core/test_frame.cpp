@@ -294,6 +294,71 @@ TEST_F(FrameTest, FailedLoadKeepsTheSceneAndSurvivorsStay) {
     EXPECT_EQ(keeps, 2); // the first survivor plus the one the reload made
 }
 
+TEST_F(FrameTest, AChildMovedUnderASurvivorGoesToItsScene) {
+    rt.registerScene("a", [](Scene& s) {
+        s.createObject("Keep").keepAcrossLoads();
+        s.createObject("Kid").add<Recorder>("kid");
+        return true;
+    });
+    rt.registerScene("b", [](Scene& s) {
+        s.createObject("Yard");
+        return true;
+    });
+    ASSERT_TRUE(rt.loadSceneNow("a"));
+    SceneObject* kid = findObject("Kid");
+    SceneObject* keep = findObject("Keep");
+    ASSERT_TRUE(kid && keep);
+    kid->transform().setParent(&keep->transform());
+    EXPECT_EQ(kid->scene(), &rt.persistentScene());
+    // The old scene is freed by this load; the child must not point at it.
+    ASSERT_TRUE(rt.loadSceneNow("b"));
+    EXPECT_EQ(findObject("Keep/Kid"), kid);
+    kid->setActive(false);
+    rt.frame(0.01);
+    // And the way back: under an object of the active scene it goes with that scene.
+    SceneObject* yard = findObject("Yard");
+    ASSERT_TRUE(yard);
+    kid->transform().setParent(&yard->transform());
+    EXPECT_EQ(kid->scene(), rt.activeScene());
+    ASSERT_TRUE(rt.loadSceneNow("a"));
+    EXPECT_EQ(findObject("Keep/Kid"), nullptr);
+}
+
+TEST_F(FrameTest, AParentUnderItsOwnDescendantIsAnErrorAndNothingMoves) {
+    log::clearLines();
+    auto& a = rt.scene().createObject("A");
+    auto& b = rt.scene().createObject("B", &a);
+    a.transform().setParent(&b.transform());
+    EXPECT_EQ(a.parent(), nullptr);
+    EXPECT_EQ(b.parent(), &a);
+    ASSERT_EQ(log::lines().size(), 1u);
+    EXPECT_EQ(log::lines()[0].channel, LogChannel::Error);
+    EXPECT_EQ(log::lines()[0].text,
+              "Transform.setParent: 'A' cannot go under its own descendant 'A/B'; it stays where it was");
+}
+
+// Components come from a pool that keeps its memory, so only the poisoning of freed slots
+// lets AddressSanitizer see a read through a stale pointer.
+TEST_F(FrameTest, AFreedComponentCannotBeReadUnnoticedUnderAsan) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool asan = true;
+#elif defined(__has_feature)
+    constexpr bool asan = __has_feature(address_sanitizer);
+#else
+    constexpr bool asan = false;
+#endif
+    if (!asan) GTEST_SKIP() << "only an AddressSanitizer build can see the read";
+    Recorder& r = rt.scene().createObject("A").add<Recorder>("a");
+    hy::destroy(r);
+    rt.frame(0.01);
+    EXPECT_DEATH(
+        {
+            volatile bool on = r.enabled();
+            (void)on;
+        },
+        "use-after-poison");
+}
+
 TEST_F(FrameTest, FindByTagSkipsInactiveObjectsInSceneOrder) {
     auto& a = rt.scene().createObject("A");
     a.setTag("Player");

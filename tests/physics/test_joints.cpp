@@ -338,7 +338,7 @@ TEST_F(HookTest, HookSwingsWithThePeriodOfItsPendulum) {
 
 // The poses of the yard above, hashed bit for bit. A change to how the physics behaves shows
 // here as a failed test (pin the new value once the change is meant), not as a replay that
-// drifts. Pinned for this build (gcc and clang on x86-64 agree).
+// drifts. Pinned for this build: gcc and clang, -O2 and -O3, agree on x86-64.
 TEST(PhysicsDeterminism, AFixedYardSteppedAThousandTimesGivesThePinnedHash) {
     std::vector<float> poses = runYard(1000);
     uint64_t h = 1469598103934665603ull;

@@ -20,7 +20,7 @@ class ParkingTest : public ProgressTest {
         auto& judgeObj = make("Manager");
         judgeObj.setTag(tags::Manager);
         j = &judgeObj.add<ParkingManager>();
-        j->FinishMenu = hidden("Finish");
+        j->FinishMenu = finish = hidden("Finish");
         j->FailedMenu = hidden("Failed");
         j->TimerCountMen = hidden("Parking Countdown");
         j->TimeDownMenu = &make("Time Limit Panel");
@@ -55,9 +55,11 @@ class ParkingTest : public ProgressTest {
     }
     hy::Text* text(const std::string& name) { return &make(name).add<hy::Text>(); }
     void park(bool on) { j->t0 = j->t1 = j->t2 = j->t3 = j->tFront = j->tBack = on; }
-    bool won() const { return j->FinishMenu->activeSelf(); }
+    // Read from the panel itself: the judge may have been destroyed (the fourth hit).
+    bool won() const { return finish->activeSelf(); }
 
     ParkingManager* j = nullptr;
+    hy::SceneObject* finish = nullptr;
     hy::RigidBody* body = nullptr;
 };
 
