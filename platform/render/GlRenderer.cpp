@@ -629,9 +629,9 @@ struct GlRenderer::Impl {
                 if (em.r + em.g + em.b <= 0) em = m->color;
             }
             glUniform3f(mesh.emissive, em.r, em.g, em.b);
-            float spec = 0, refl = 0;
-            surfaceOf(m, spec, refl);
-            glUniform1f(mesh.specular, spec);
+            float shine = 0, refl = 0;
+            surfaceOf(m, shine, refl);
+            glUniform1f(mesh.specular, shine);
             glUniform1f(mesh.reflectivity, refl);
             glBindVertexArray(gm.vao);
             bindInstances(b.first);

@@ -109,9 +109,9 @@ void main() {
     vec3 ambient = mix(ambientGround, ambientSky, n.y * 0.5 + 0.5) * albedo;
     vec3 diffuse = albedo * sunColor * ndl * sh;
     vec3 h = normalize(sunDir + v);
-    vec3 spec = sunColor * specular * pow(max(dot(n, h), 0.0), 48.0) * sh * step(0.0, ndl);
+    vec3 highlight = sunColor * specular * pow(max(dot(n, h), 0.0), 48.0) * sh * step(0.0, ndl);
     float fres = reflectivity + (1.0 - reflectivity) * pow(1.0 - max(dot(n, v), 0.0), 5.0);
-    vec3 c = ambient + diffuse + spec + localLights(wpos, n, albedo);
+    vec3 c = ambient + diffuse + highlight + localLights(wpos, n, albedo);
     c = mix(c, skyAt(reflect(-v, n)), fres * step(0.001, reflectivity));
     c += emissive;
     frag = vec4(fogged(c, wpos), base.a);
