@@ -43,7 +43,7 @@ TEST(GirisScene, EverySeriesScreenCoversEachLockedLevelWithAClickableLock) {
     ASSERT_TRUE(rt.loadSceneNow("giris"));
     const Screen screens[] = {
         {"TruckSelect", 6, 0, locksOf<LevelSelect>},
-        {"ForkliftSelect", 5, 0, locksOf<LevelSelectForklift>},
+        {"ForkliftSelect", 6, 0, locksOf<LevelSelectForklift>},
         {"TractorSelect", 4, 1, locksOf<LevelSelectTraktor>},
         {"CraneSelect", 4, 1, locksOf<LevelSelectvinc>},
         {"DozerSelect", 4, 0, locksOf<SeriesLevelSelect>},
