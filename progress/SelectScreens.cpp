@@ -34,7 +34,7 @@ void showRecords(const std::vector<hy::Text*>& bestTime, const std::vector<hy::S
                  const std::vector<hy::SceneObject*>& star2, const std::vector<hy::SceneObject*>& star3,
                  const RecordKeys& k) {
     for (size_t i = 0; i < bestTime.size(); ++i) {
-        const int level = int(i);
+        const int level = k.first + int(i);
         const std::string text = bestTimeText(k.minutes.get(level), k.seconds.get(level));
         if (bestTime[i]) bestTime[i]->text = text;
         const int stars = k.star.get(level);

@@ -28,6 +28,7 @@ struct RecordKeys {
     keys::ComposedIntKey star{keys::Star};
     keys::ComposedFloatKey minutes{keys::TruckMinutes};
     keys::ComposedFloatKey seconds{keys::TruckSeconds};
+    int first = 0; // label i shows the record numbered first + i
 };
 void showRecords(const std::vector<hy::Text*>& bestTime, const std::vector<hy::SceneObject*>& star1,
                  const std::vector<hy::SceneObject*>& star2, const std::vector<hy::SceneObject*>& star3,

@@ -19,6 +19,8 @@ HY_REGISTER(SeriesLevelSelect) {
         .field("starKey", &SeriesLevelSelect::starKey)
         .field("minutesKey", &SeriesLevelSelect::minutesKey)
         .field("secondsKey", &SeriesLevelSelect::secondsKey)
+        .field("recordBase", &SeriesLevelSelect::recordBase)
+        .field("openAhead", &SeriesLevelSelect::openAhead)
         .field("temp", &SeriesLevelSelect::temp)
         .field("tempID", &SeriesLevelSelect::tempID)
         .handler("check", &SeriesLevelSelect::check)
@@ -38,7 +40,7 @@ void SeriesLevelSelect::onStart() {
     }
     check();
     showRecords(bestTime, star1Level, star2Level, star3Level,
-                RecordKeys{{starKey.c_str()}, {minutesKey.c_str()}, {secondsKey.c_str()}});
+                RecordKeys{{starKey.c_str()}, {minutesKey.c_str()}, {secondsKey.c_str()}, recordBase});
 }
 
 void SeriesLevelSelect::check() {
@@ -47,7 +49,7 @@ void SeriesLevelSelect::check() {
     // The stored count stays as it is; the always-open levels only widen what is accepted.
     for (int i = temp; i < openLevels && i < static_cast<int>(Locks.size()); ++i)
         if (Locks[i]) Locks[i]->setActive(false);
-    temp = std::max(temp, openLevels);
+    temp = std::max(temp + std::max(0, openAhead), openLevels);
 }
 
 void SeriesLevelSelect::SelectLevel(int id) {

@@ -27,6 +27,12 @@ class SeriesLevelSelect : public hy::Behaviour {
     std::string starKey = "Star";            // stars of level i under starKey + i
     std::string minutesKey = "TruckMinutes"; // best time of level i under minutesKey + i ...
     std::string secondsKey = "TruckSeconds"; // ... and secondsKey + i
+    int recordBase = 0; // label i shows the record numbered recordBase + i (a series' record slots)
+    // Levels open beyond the stored count: a series whose count starts at 0 and whose
+    // Continue raises it by one (tractor, crane) sets 1, so its first level can be played and
+    // each Continue opens the next (level i open while i < count + openAhead). Its Locks list
+    // then starts at level 1's cover.
+    int openAhead = 0;
 
     void onStart() override;
     // Lock refresh from the count key.

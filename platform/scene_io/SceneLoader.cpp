@@ -56,7 +56,9 @@ struct ObjDecl {
     Value tag, active, position, rotation, scale;
     std::vector<CompDecl> comps;
     std::vector<ObjDecl> children;
-    Origin* instance = nullptr; // the prefab origin whose root this object is
+    // The prefab origins whose root this object is: more than one when a prefab's root is
+    // itself an instance of another prefab, and each one's paths resolve under it.
+    std::vector<Origin*> instances;
     bool inherited = false;
     bool matched = false;
 };
@@ -378,7 +380,7 @@ class Build {
                               instanceName.empty() ? nullptr : &instanceName);
         prefabStack_.pop_back();
         if (!ok) return false;
-        out.instance = po;
+        out.instances.push_back(po);
         markInherited(out);
         // The instance's own keys override the prefab's.
         std::string name = out.name;
@@ -651,7 +653,8 @@ class Build {
 
     void build(ObjDecl& s, SceneObject* parent, std::vector<PendingComponent>& pending) {
         SceneObject& o = scene_.createObject(s.name, parent);
-        if (s.instance) s.instance->base = &o;
+        for (Origin* in : s.instances)
+            in->base = &o;
         if (s.tag.set) o.setTag(s.tag.json.get<std::string>());
         Vec3 v;
         if (s.position.set && ValueTraits<Vec3>::read(Json(s.position.json), v, {}).empty())

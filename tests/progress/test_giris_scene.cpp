@@ -18,6 +18,7 @@ namespace {
 struct Screen {
     const char* name;
     int levels;
+    int open; // levels open before any win: they have no lock, and Locks starts at the next
     std::vector<hy::SceneObject*> (*locks)(hy::SceneObject&);
 };
 
@@ -41,30 +42,41 @@ TEST(GirisScene, EverySeriesScreenCoversEachLockedLevelWithAClickableLock) {
     lib.registerWith(rt);
     ASSERT_TRUE(rt.loadSceneNow("giris"));
     const Screen screens[] = {
-        {"TruckSelect", 6, locksOf<LevelSelect>},
-        {"ForkliftSelect", 6, locksOf<LevelSelectForklift>},
-        {"TractorSelect", 4, locksOf<LevelSelectTraktor>},
-        {"CraneSelect", 4, locksOf<LevelSelectvinc>},
-        {"DozerSelect", 4, locksOf<SeriesLevelSelect>},
-        {"BackhoeSelect", 3, locksOf<SeriesLevelSelect>},
+        {"TruckSelect", 6, 0, locksOf<LevelSelect>},
+        {"ForkliftSelect", 6, 0, locksOf<LevelSelectForklift>},
+        {"TractorSelect", 4, 1, locksOf<LevelSelectTraktor>},
+        {"CraneSelect", 4, 1, locksOf<LevelSelectvinc>},
+        {"DozerSelect", 4, 0, locksOf<SeriesLevelSelect>},
+        {"BackhoeSelect", 3, 0, locksOf<SeriesLevelSelect>},
     };
     for (const Screen& s : screens) {
         SCOPED_TRACE(s.name);
         hy::SceneObject* screen = rt.scene().find(std::string("Canvas/") + s.name);
         ASSERT_TRUE(screen);
         std::vector<hy::SceneObject*> locks = s.locks(*screen);
-        ASSERT_EQ(locks.size(), size_t(s.levels));
+        ASSERT_EQ(locks.size(), size_t(s.levels - s.open));
         EXPECT_FALSE(screen->child("Level" + std::to_string(s.levels))) << "no level beyond the count";
         for (int i = 0; i < s.levels; ++i) {
             SCOPED_TRACE(i);
             hy::SceneObject* level = screen->child("Level" + std::to_string(i));
             ASSERT_TRUE(level);
-            ASSERT_EQ(locks[size_t(i)], screen->child("Lock" + std::to_string(i)));
-            hy::SceneObject& lock = *locks[size_t(i)];
             const hy::Button* button = level->get<hy::Button>();
+            ASSERT_TRUE(button);
+            // The level's own button asks its screen for exactly its index.
+            ASSERT_FALSE(button->onClick.empty());
+            for (const auto& b : button->onClick) {
+                EXPECT_EQ(b.handler, "SelectLevel");
+                EXPECT_EQ(b.arg.get<int>(), i);
+            }
+            if (i < s.open) {
+                EXPECT_FALSE(screen->child("Lock" + std::to_string(i))) << "an open level has no cover";
+                continue;
+            }
+            ASSERT_EQ(locks[size_t(i - s.open)], screen->child("Lock" + std::to_string(i)));
+            hy::SceneObject& lock = *locks[size_t(i - s.open)];
             const hy::Image* cover = lock.get<hy::Image>();
             const hy::Button* catcher = lock.get<hy::Button>();
-            ASSERT_TRUE(button && cover && catcher);
+            ASSERT_TRUE(cover && catcher);
             // Later in scene order is drawn later, over the level's button.
             EXPECT_GT(placeAmongSiblings(lock), placeAmongSiblings(*level));
             EXPECT_EQ(cover->position, button->position);
@@ -75,12 +87,6 @@ TEST(GirisScene, EverySeriesScreenCoversEachLockedLevelWithAClickableLock) {
             EXPECT_EQ(catcher->onClick[0].component, "MenuNotice");
             EXPECT_EQ(catcher->onClick[0].handler, "Show");
             EXPECT_FALSE(catcher->onClick[0].arg.get<std::string>().empty());
-            // The level's own button asks its screen for exactly its index.
-            ASSERT_FALSE(button->onClick.empty());
-            for (const auto& b : button->onClick) {
-                EXPECT_EQ(b.handler, "SelectLevel");
-                EXPECT_EQ(b.arg.get<int>(), i);
-            }
         }
     }
 }

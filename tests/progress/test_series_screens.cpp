@@ -211,6 +211,54 @@ TEST_F(SeriesTest, ShowsRecordsFromItsOwnPrefixes) {
     EXPECT_EQ(s.bestTime[1]->text, "00:00");
 }
 
+// A series whose count starts at 0 opens its first level from the scene: level i is open
+// while i < count + openAhead, and the locks list starts at level 1's cover.
+TEST_F(SeriesTest, OpenAheadLetsAFreshPlayerStartAndEachContinueOpensOneMore) {
+    struct Case {
+        int count, id;
+        bool accepted;
+        std::vector<bool> locksShown;
+    } cases[] = {
+        {0, 0, true, {true, true, true}},    {0, 1, false, {true, true, true}},
+        {1, 1, true, {false, true, true}},   {1, 2, false, {false, true, true}},
+        {3, 3, true, {false, false, false}}, {5, 3, true, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " " << c.id);
+        hy::prefs().clear();
+        ASSERT_TRUE(rt.loadSceneNow("menu"));
+        if (c.count) keys::TruckLevelNumdozer.set(c.count);
+        auto& s = screen(3, "");
+        s.openAhead = 1;
+        rt.frame(1.0 / 60);
+        EXPECT_EQ(activeFlags(locks), c.locksShown);
+        s.SelectLevel(c.id);
+        EXPECT_EQ(hy::prefs().has(keys::TruckLevelIDdozer.name), c.accepted);
+        EXPECT_EQ(keys::TruckLevelNumdozer.get(), c.count) << "the count is only read";
+    }
+}
+
+TEST_F(SeriesTest, RecordBaseShowsTheSeriesOwnSlotsOfTheSharedKeys) {
+    auto& s = screen(2);
+    s.recordBase = 20;
+    s.star1Level = row("S1", "S", 2);
+    s.star2Level = row("S2", "S", 2);
+    s.star3Level = row("S3", "S", 2);
+    hy::SceneObject& times = rt.scene().createObject("Times");
+    for (int i = 0; i < 2; ++i)
+        s.bestTime.push_back(&rt.scene().createObject("T" + std::to_string(i), &times).add<hy::Text>());
+    keys::Star.set(0, 3); // truck level 0's record
+    keys::TruckMinutes.set(0, 4);
+    keys::Star.set(21, 1); // the series' level 1
+    keys::TruckMinutes.set(21, 2);
+    keys::TruckSeconds.set(21, 9.5f);
+    rt.frame(1.0 / 60);
+    EXPECT_EQ(activeFlags(s.star1Level), (std::vector<bool>{false, true}));
+    EXPECT_EQ(activeFlags(s.star3Level), (std::vector<bool>{false, false}));
+    EXPECT_EQ(s.bestTime[0]->text, "00:00");
+    EXPECT_EQ(s.bestTime[1]->text, "02:09");
+}
+
 TEST_F(SeriesTest, AScreenWithoutItsKeysRefusesEverythingAndSaysSo) {
     keys::TruckLevelNumdozer.set(3);
     auto& s = screen(3);

@@ -284,6 +284,10 @@ TEST_F(LoaderTest, PrefabInstancesTakeOverridesAtEveryDepth) {
         })"},
         {"post.json", R"({ "objects": [ { "name": "Post",
             "children": [ { "name": "Head", "prefab": "lamp", "components": [ { "type": "Light", "range": 7 } ] } ] } ] })"},
+        // A prefab whose root is an instance of another: the inner prefab's paths still
+        // name the parts under the shared root.
+        {"floodlight.json", R"({ "objects": [ { "name": "Flood", "prefab": "lamp",
+            "components": [ { "type": "Light", "range": 20 } ], "children": [ { "name": "Hood" } ] } ] })"},
     };
     ASSERT_TRUE(load(R"({
       "materials": { "Shared": { "emission": false } },
@@ -296,7 +300,8 @@ TEST_F(LoaderTest, PrefabInstancesTakeOverridesAtEveryDepth) {
         { "name": "Street", "children": [
           { "name": "Post1", "prefab": "post",
             "children": [ { "name": "Head", "active": false,
-                            "children": [ { "name": "Bulb", "position": [0, 3, 0] } ] } ] } ] }
+                            "children": [ { "name": "Bulb", "position": [0, 3, 0] } ] } ] } ] },
+        { "name": "Yard", "prefab": "floodlight" }
       ]
     })",
                      prefabs))
@@ -329,6 +334,12 @@ TEST_F(LoaderTest, PrefabInstancesTakeOverridesAtEveryDepth) {
     EXPECT_FLOAT_EQ(head->get<Light>()->range, 7);
     EXPECT_EQ(s.find("Street/Post1/Head/Bulb")->transform().localPosition(), Vec3(0, 3, 0));
     EXPECT_EQ(head->get<ReplayProbe>()->target, s.find("Street/Post1/Head/Bulb"));
+
+    SceneObject* flood = s.find("Yard");
+    ASSERT_TRUE(flood);
+    EXPECT_FLOAT_EQ(flood->get<Light>()->range, 20);
+    EXPECT_TRUE(s.find("Yard/Hood"));
+    EXPECT_EQ(flood->get<ReplayProbe>()->target, s.find("Yard/Bulb"));
 
     // Prefab materials are the scene's too; the scene's own entry of a name wins.
     EXPECT_EQ(plain->get<ReplayProbe>()->material, s.findMaterial("Glass"));
