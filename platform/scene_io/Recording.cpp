@@ -5,21 +5,11 @@
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene_io/AppState.h"
-#include "platform/scene_io/ReplayArgs.h"
 #include "platform/ui/Ui.h"
 
-#include <cstdio>
 #include <fstream>
 
 namespace hy {
-
-namespace {
-std::string exact(double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.9g", v);
-    return buf;
-}
-} // namespace
 
 Recording::~Recording() {
     if (active()) finish();
@@ -32,14 +22,13 @@ void Recording::start(Runtime& rt, const std::string& path, double frameTime, co
     rec_.comment("recorded by heavyyard --record");
     // Playback starts from the progress this run started from.
     rec_.comment("the store as it was");
-    std::string storeLines = "prefs clear\n";
+    rec_.prefsClear();
     for (const std::string& k : prefs().keys()) {
         if (prefs().isFloat(k))
-            storeLines += "prefs float " + replayArg(k) + " " + exact(prefs().getFloat(k)) + "\n";
+            rec_.prefsFloat(k, prefs().getFloat(k));
         else
-            storeLines += "prefs int " + replayArg(k) + " " + std::to_string(prefs().getInt(k)) + "\n";
+            rec_.prefsInt(k, prefs().getInt(k));
     }
-    rec_.raw(storeLines);
     rec_.frameTime(frameTime);
     if (!scene.empty()) rec_.scene(scene);
 

@@ -58,9 +58,14 @@ void ReplayRecorder::release(const std::string& path) {
 void ReplayRecorder::cancel(const std::string& path) {
     line("cancel " + replayArg(path));
 }
-void ReplayRecorder::raw(const std::string& lines) {
-    if (lines.empty()) return;
-    line(lines.back() == '\n' ? lines.substr(0, lines.size() - 1) : lines);
+void ReplayRecorder::prefsClear() {
+    line("prefs clear");
+}
+void ReplayRecorder::prefsInt(const std::string& key, int value) {
+    line("prefs int " + replayArg(key) + " " + std::to_string(value));
+}
+void ReplayRecorder::prefsFloat(const std::string& key, float value) {
+    line("prefs float " + replayArg(key) + " " + exact(value));
 }
 void ReplayRecorder::click(const std::string& path) {
     line("click " + replayArg(path));

@@ -12,8 +12,10 @@ namespace hy {
 class ReplayRecorder {
   public:
     void comment(const std::string& text);
-    // Whole lines written as they are (each ending in a newline).
-    void raw(const std::string& lines);
+    // The store's contents: "prefs clear", then one line per key.
+    void prefsClear();
+    void prefsInt(const std::string& key, int value);
+    void prefsFloat(const std::string& key, float value);
     // The scene the recording starts in.
     void scene(const std::string& name);
     void frameTime(double seconds);
