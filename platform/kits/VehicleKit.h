@@ -33,6 +33,11 @@ class VehicleController : public Behaviour {
     Key handBrake = Key::Space;
     Vec3 modelTurn;           // Euler degrees from a wheel's pose to its model's
     bool controllable = true; // false: the axes are ignored and the vehicle brakes
+    // A crawler: no wheel steers; each side's wheels (by the sign of their x in the body)
+    // run at their own speed, the steering slowing one side and speeding the other, so
+    // standing still it turns on the spot with the sides driven against each other.
+    bool tracked = false;
+    float turnSpeed = 0.8f; // m/s a side gains or loses at full steering (tracked only)
 
     // Signed speed along the body's forward axis, m/s.
     float forwardSpeed() const;
@@ -49,6 +54,8 @@ class VehicleController : public Behaviour {
     void onLateFrame() override;
 
   private:
+    void driveTracks(bool hand);
+    float rollOutBrake(const PhysicsWheel& w) const;
     float throttle_ = 0, steer_ = 0;
 };
 
