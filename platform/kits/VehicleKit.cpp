@@ -20,6 +20,7 @@ float VehicleController::forwardSpeed() const {
 
 void VehicleController::onStart() {
     if (!body) body = object().get<RigidBody>();
+    if (engineSound) engineSound->pitch = minPitch;
     if (body && centerOfMass) body->setCenterOfMass(centerOfMass->localPosition());
 }
 
@@ -122,6 +123,13 @@ void VehicleController::updateWheelModels() {
 
 void VehicleController::onLateFrame() {
     updateWheelModels();
+    float dt = time().delta();
+    if (!engineSound || dt <= 0) return;
+    float top = forwardSpeed() >= 0 ? maxSpeed : reverseSpeed;
+    float run = top > 0 ? std::fabs(forwardSpeed()) / top : 0;
+    float load = clamp(0.35f * std::fabs(throttle_) + 0.65f * run, 0.0f, 1.0f);
+    float target = minPitch + (maxPitch - minPitch) * load;
+    engineSound->pitch += (target - engineSound->pitch) * (1 - std::exp(-pitchRate * dt));
 }
 
 Vec3 FollowCamera::place() const {
@@ -172,6 +180,10 @@ HY_REGISTER(VehicleController) {
         .field("controllable", &VehicleController::controllable)
         .field("tracked", &VehicleController::tracked)
         .field("turnSpeed", &VehicleController::turnSpeed)
+        .field("engineSound", &VehicleController::engineSound)
+        .field("minPitch", &VehicleController::minPitch)
+        .field("maxPitch", &VehicleController::maxPitch)
+        .field("pitchRate", &VehicleController::pitchRate)
         .property<float>("forwardSpeed", [](const VehicleController& c) { return c.forwardSpeed(); })
         .property<float>("throttle", [](const VehicleController& c) { return c.throttle(); })
         .property<float>("steering", [](const VehicleController& c) { return c.steering(); })

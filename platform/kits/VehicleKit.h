@@ -4,6 +4,7 @@
 // vehicle from behind at a third-person distance. The forklift, the tractor and the dozer
 // use both.
 
+#include "platform/audio/Audio.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 
@@ -38,6 +39,12 @@ class VehicleController : public Behaviour {
     // standing still it turns on the spot with the sides driven against each other.
     bool tracked = false;
     float turnSpeed = 0.8f; // m/s a side gains or loses at full steering (tracked only)
+    // The engine's loop: its pitch rises from minPitch at idle toward maxPitch with the
+    // throttle and, more, with the speed (none: no engine sound).
+    AudioSource* engineSound = nullptr;
+    float minPitch = 1;
+    float maxPitch = 1.5f;
+    float pitchRate = 2; // 1/s: how fast the pitch follows
 
     // Signed speed along the body's forward axis, m/s.
     float forwardSpeed() const;

@@ -2,6 +2,7 @@
 // driving its tracks against each other, turns tight while driving, backs up steering as a
 // car does, and a blade that tilts within its limits without losing its pitch.
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/kits/VehicleKit.h"
@@ -130,6 +131,33 @@ TEST_F(DozerSite, BacksUpSteeringAsACarDoes) {
     float rate = turnRate(-1, 1, 1.0, 2.0);
     EXPECT_LT(drive->forwardSpeed(), -1.5f);
     EXPECT_LT(rate, -5.0f);
+}
+
+// Its engine runs up with the speed and settles back to idle; the reverse alarm beeps
+// while it backs and only then.
+TEST_F(DozerSite, EngineFollowsTheSpeedAndTheAlarmTheReversing) {
+    AudioSource* engine = rt.scene().find("Dozer/EngineSound")->get<AudioSource>();
+    AudioSource* alarm = rt.scene().find("Dozer/ReverseAlarm")->get<AudioSource>();
+    ASSERT_TRUE(engine && alarm);
+    EXPECT_TRUE(engine->playing());
+    EXPECT_NEAR(engine->pitch, drive->minPitch, 0.01f);
+    input().setAxis("Vertical", 1);
+    run(3.0);
+    EXPECT_GT(engine->pitch, drive->minPitch + 0.8f * (drive->maxPitch - drive->minPitch));
+    EXPECT_FALSE(alarm->playing());
+    // Turning on the spot moves no part of it backwards along its heading.
+    input().setAxis("Vertical", 0);
+    input().setAxis("Horizontal", 1);
+    run(2.0);
+    EXPECT_FALSE(alarm->playing());
+    input().setAxis("Horizontal", 0);
+    input().setAxis("Vertical", -1);
+    run(1.0);
+    EXPECT_TRUE(alarm->playing());
+    input().setAxis("Vertical", 0);
+    run(3.0);
+    EXPECT_FALSE(alarm->playing());
+    EXPECT_NEAR(engine->pitch, drive->minPitch, 0.02f);
 }
 
 // Q and E, or the hold buttons, roll the blade about its forward axis within maxAngle each
