@@ -126,3 +126,45 @@ TEST(Backhoe, ScoopingAHeapAndDrivingOverTheSpillKeepsTheMachineLevel) {
     EXPECT_LT(worst, 4.0f);
     EXPECT_LT(highest, 0.1f);
 }
+
+// From its transport fold the digging arm reaches over the wall of a pit behind the machine,
+// drags its bucket along the floor toward the machine, curls it and lifts a clod out, swings
+// it aside and tips it out, a part at a time from the keys (digit picks the part, I or K).
+TEST(Backhoe, DiggingArmScoopsAClodOutOfAPitAndTipsItAside) {
+    BackhoeRig m;
+    nlohmann::json extra = nlohmann::json::array();
+    auto wall = [&](float x, float z, float sx, float sz) {
+        extra.push_back({{"name", "Wall" + std::to_string(extra.size())},
+                         {"position", {x, 0.35, z}},
+                         {"components", {{{"type", "BoxCollider"}, {"size", {sx, 0.7, sz}}}}}});
+    };
+    wall(-0.175f, -3.7f, 3.15f, 0.4f);
+    wall(-0.175f, -6.5f, 3.15f, 0.4f);
+    wall(-1.55f, -5.1f, 0.4f, 2.4f);
+    wall(1.2f, -5.1f, 0.4f, 2.4f);
+    extra.push_back({{"name", "Clod"}, {"prefab", "levels/clod"}, {"position", {0, 0.26, -4.5}}});
+    ASSERT_TRUE(m.load("scenes/kepce.json", {}, "Backhoe", "vehicles/backhoe", {}, extra));
+    SceneObject* clod = m.rt.scene().find("Clod");
+    ASSERT_TRUE(clod);
+    m.frames(60);
+    const struct {
+        int part;
+        bool up;
+        float secs;
+    } moves[] = {{6, true, 4.3f},  {7, true, 1.7f}, {5, false, 2.8f}, {6, false, 1.8f},
+                 {7, false, 2.7f}, {5, true, 2.0f}, {4, true, 4.0f},  {6, true, 3.0f}};
+    float highest = 0;
+    for (auto& mv : moves) {
+        m.hold(Key(int(Key::Num0) + mv.part), mv.up ? Key::I : Key::K, mv.secs);
+        highest = std::max(highest, clod->transform().position().y);
+    }
+    m.hold(Key::Num7, Key::I, 4.3f); // tip it out
+    m.frames(120);
+    Vec3 p = clod->transform().position();
+    std::printf("clod lifted to %.2f m, lies at %.2f %.2f %.2f; machine tilt %.1f deg\n", highest, p.x, p.y,
+                p.z, m.tilt());
+    EXPECT_GT(highest, 1.2f);  // over the wall, not pushed through it
+    EXPECT_LT(p.x, -2.0f);     // beside the pit
+    EXPECT_LT(p.y, 0.3f);      // on the ground, out of the bucket
+    EXPECT_LT(m.tilt(), 2.0f); // the arm's moves do not shove the machine
+}
