@@ -102,6 +102,11 @@ int main(int argc, char** argv) {
         // A recording steps on fixed frame times, so playback steps exactly as the run did.
         if (!cl.record.empty()) wo.fixedFrameTime = cl.frameTime;
         if (!window.open(wo)) {
+            // A picture of a window cannot be taken headless.
+            if (!cl.screenshot.empty()) {
+                hy::log::error("screenshot: cannot write " + cl.screenshot + ": no window could be opened");
+                return 1;
+            }
             hy::log::error("no window could be opened; running headless");
             headless = true;
         }
