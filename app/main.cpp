@@ -48,6 +48,9 @@ int main(int argc, char** argv) {
         if (cl.width) wo.width = cl.width, wo.height = cl.height;
         wo.fullscreen = cl.fullscreen;
         wo.title = "heavyyard: " + cl.replay;
+        // --screenshot FILE --frames N: the picture after the replay's frame N, then stop.
+        wo.frames = frames < 0 ? 0 : frames;
+        wo.screenshot = cl.screenshot;
         if (!window.open(wo)) {
             std::fprintf(stderr, "heavyyard: no window could be opened; playing the replay headless\n");
             return hy::runHeadlessReplay(opt);

@@ -134,6 +134,7 @@ struct Window::Impl {
     bool held[size_t(Key::Count)] = {}; // keyboard keys down, for the driving axes
     bool watchPaused = false;           // watching a replay: paused, stepping by key
     int watchSpeed = 1;                 // 1 or 2 times real speed
+    long watchFrames = 0;               // frames of the watched replay run so far
     SDL_GameController* pad = nullptr;  // the first pad plugged in
     SDL_JoystickID padId = -1;
     enum class Shot { None, Written, Failed } shot = Shot::None; // the --screenshot picture
@@ -392,6 +393,15 @@ bool Window::playFrame(Runtime& rt, long frame) {
 
 bool Window::watchFrame(Runtime& rt, double dt) {
     Impl& m = *impl_;
+    // A still of the replay: its first frames run undrawn and unpaced, the last one asked
+    // for is drawn and written, and the watching ends there.
+    if (!opts_.screenshot.empty() && opts_.frames) {
+        rt.frame(dt);
+        if (++m.watchFrames < opts_.frames) return true;
+        drawFrame(rt);
+        saveScreenshot(opts_.screenshot);
+        return false;
+    }
     double freq = double(SDL_GetPerformanceFrequency());
     // Paused: keep the picture up and wait for a key.
     for (;;) {
