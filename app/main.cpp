@@ -48,6 +48,8 @@ int main(int argc, char** argv) {
         if (cl.width) wo.width = cl.width, wo.height = cl.height;
         wo.fullscreen = cl.fullscreen;
         wo.title = "heavyyard: " + cl.replay;
+        wo.screenshot = cl.screenshot;
+        wo.frames = frames;
         if (!window.open(wo)) {
             std::fprintf(stderr, "heavyyard: no window could be opened; playing the replay headless\n");
             return hy::runHeadlessReplay(opt);

@@ -133,6 +133,7 @@ struct Window::Impl {
     bool held[size_t(Key::Count)] = {}; // keyboard keys down, for the driving axes
     bool watchPaused = false;           // watching a replay: paused, stepping by key
     int watchSpeed = 1;                 // 1 or 2 times real speed
+    long watched = 0;                   // replay frames shown
     SDL_GameController* pad = nullptr;  // the first pad plugged in
     SDL_JoystickID padId = -1;
 
@@ -424,7 +425,11 @@ bool Window::watchFrame(Runtime& rt, double dt) {
     Uint64 begun = SDL_GetPerformanceCounter();
     rt.frame(dt);
     drawFrame(rt);
+    // A picture of the replay at a chosen frame, for looking at a level being played.
+    bool last = ++m.watched == opts_.frames;
+    if (last && !opts_.screenshot.empty()) saveScreenshot(opts_.screenshot);
     SDL_GL_SwapWindow(m.win);
+    if (last) return false;
     m.pace();
     // Real speed (or twice it): the frame's own time on the wall clock.
     double spent = double(SDL_GetPerformanceCounter() - begun) / freq, budget = dt / m.watchSpeed;
