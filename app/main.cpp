@@ -48,8 +48,9 @@ int main(int argc, char** argv) {
         if (cl.width) wo.width = cl.width, wo.height = cl.height;
         wo.fullscreen = cl.fullscreen;
         wo.title = "heavyyard: " + cl.replay;
+        // --screenshot FILE --frames N: the picture after the replay's frame N, then stop.
+        wo.frames = frames < 0 ? 0 : frames;
         wo.screenshot = cl.screenshot;
-        wo.frames = frames;
         if (!window.open(wo)) {
             std::fprintf(stderr, "heavyyard: no window could be opened; playing the replay headless\n");
             return hy::runHeadlessReplay(opt);
@@ -104,6 +105,11 @@ int main(int argc, char** argv) {
         // A recording steps on fixed frame times, so playback steps exactly as the run did.
         if (!cl.record.empty()) wo.fixedFrameTime = cl.frameTime;
         if (!window.open(wo)) {
+            // A picture of a window cannot be taken headless.
+            if (!cl.screenshot.empty()) {
+                hy::log::error("screenshot: cannot write " + cl.screenshot + ": no window could be opened");
+                return 1;
+            }
             hy::log::error("no window could be opened; running headless");
             headless = true;
         }

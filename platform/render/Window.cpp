@@ -25,6 +25,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <vector>
@@ -133,9 +134,10 @@ struct Window::Impl {
     bool held[size_t(Key::Count)] = {}; // keyboard keys down, for the driving axes
     bool watchPaused = false;           // watching a replay: paused, stepping by key
     int watchSpeed = 1;                 // 1 or 2 times real speed
-    long watched = 0;                   // replay frames shown
+    long watchFrames = 0;               // frames of the watched replay run so far
     SDL_GameController* pad = nullptr;  // the first pad plugged in
     SDL_JoystickID padId = -1;
+    enum class Shot { None, Written, Failed } shot = Shot::None; // the --screenshot picture
 
     // Plugging in, pulling out, buttons and sticks of the pad. SDL's button and axis
     // orders are the pad state's own; its sticks point y down.
@@ -277,10 +279,15 @@ bool Window::open(const WindowOptions& o) {
 
 int Window::run(Runtime& rt) {
     impl_->last = SDL_GetPerformanceCounter();
+    impl_->shot = Impl::Shot::None;
     for (long frame = 0; opts_.frames == 0 || frame < opts_.frames; ++frame)
         if (!playFrame(rt, frame)) break;
     impl_->remember();
-    return 0;
+    // A picture asked for and not written is a failed run, however the frames went.
+    if (opts_.screenshot.empty() || impl_->shot == Impl::Shot::Written) return 0;
+    if (impl_->shot == Impl::Shot::None)
+        log::error("screenshot: not written, the game ended before frame " + std::to_string(opts_.frames));
+    return 1;
 }
 
 // One frame played by hand: the player's events, the frame, the picture.
@@ -371,7 +378,7 @@ bool Window::playFrame(Runtime& rt, long frame) {
     UiCanvas drawn = UiCanvas::forWindow(float(w), float(hgt));
     impl_->uiRenderer.draw(impl_->ui, drawn);
     if (!opts_.screenshot.empty() && opts_.frames && frame == opts_.frames - 1)
-        saveScreenshot(opts_.screenshot);
+        m.shot = saveScreenshot(opts_.screenshot) ? Impl::Shot::Written : Impl::Shot::Failed;
     SDL_GL_SwapWindow(impl_->win);
     m.pace();
     m.openRequestedUrls(rt);
@@ -386,6 +393,15 @@ bool Window::playFrame(Runtime& rt, long frame) {
 
 bool Window::watchFrame(Runtime& rt, double dt) {
     Impl& m = *impl_;
+    // A still of the replay: its first frames run undrawn and unpaced, the last one asked
+    // for is drawn and written, and the watching ends there.
+    if (!opts_.screenshot.empty() && opts_.frames) {
+        rt.frame(dt);
+        if (++m.watchFrames < opts_.frames) return true;
+        drawFrame(rt);
+        saveScreenshot(opts_.screenshot);
+        return false;
+    }
     double freq = double(SDL_GetPerformanceFrequency());
     // Paused: keep the picture up and wait for a key.
     for (;;) {
@@ -425,11 +441,7 @@ bool Window::watchFrame(Runtime& rt, double dt) {
     Uint64 begun = SDL_GetPerformanceCounter();
     rt.frame(dt);
     drawFrame(rt);
-    // A picture of the replay at a chosen frame, for looking at a level being played.
-    bool last = ++m.watched == opts_.frames;
-    if (last && !opts_.screenshot.empty()) saveScreenshot(opts_.screenshot);
     SDL_GL_SwapWindow(m.win);
-    if (last) return false;
     m.pace();
     // Real speed (or twice it): the frame's own time on the wall clock.
     double spent = double(SDL_GetPerformanceCounter() - begun) / freq, budget = dt / m.watchSpeed;
@@ -452,7 +464,21 @@ bool Window::saveScreenshot(const std::string& path) {
     std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     stbi_flip_vertically_on_write(1);
-    bool ok = stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4) != 0;
+    // Written through our own file so that a short write (a full disk) counts as failure.
+    struct Out {
+        std::FILE* file;
+        bool failed;
+    } out{std::fopen(path.c_str(), "wb"), false};
+    bool ok = out.file != nullptr;
+    if (out.file) {
+        auto put = [](void* ctx, void* data, int size) {
+            auto* o = static_cast<Out*>(ctx);
+            if (std::fwrite(data, 1, size_t(size), o->file) != size_t(size)) o->failed = true;
+        };
+        ok = stbi_write_png_to_func(put, &out, w, h, 4, px.data(), w * 4) != 0 && !out.failed;
+        ok = std::fclose(out.file) == 0 && ok;
+        if (!ok) std::remove(path.c_str()); // no half picture left behind
+    }
     if (!ok) log::error("screenshot: cannot write " + path);
     return ok;
 }

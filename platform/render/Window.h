@@ -40,7 +40,8 @@ class Window {
     // False (with one error line) when no window or GL context can be had.
     bool open(const WindowOptions& o);
     // Runs the game loop on `rt` until the player quits, the game asks to quit or the
-    // frame count is reached. Returns the process exit code.
+    // frame count is reached. Returns the process exit code: 1 when a screenshot was asked
+    // for and not written (one error line says why).
     int run(Runtime& rt);
     bool saveScreenshot(const std::string& path);
     // Watching a replay: runs one frame of `dt` seconds in the window at real speed and
