@@ -322,6 +322,22 @@ TEST_F(BinaryTest, TheWorkingFolderCannotSwapTheGamesScenes) {
     EXPECT_EQ(WEXITSTATUS(status), 1) << "the swapped menu was loaded";
 }
 
+TEST_F(BinaryTest, AScreenshotWithNoWindowFailsTheRun) {
+    // No video driver: the game would go on headless, but the picture cannot be taken.
+    const fs::path shot = dir / "shot.png";
+    std::string cmd = "cd '" + std::string(HY_SOURCE_DIR) + "' && SDL_VIDEODRIVER=no-such-driver '" +
+                      HY_BINARY + "' --scenes tests/scenes --scene probe_basic --frames 2 --screenshot '" +
+                      shot.string() + "' --data-dir '" + (dir / "data").string() + "' >/dev/null 2>'" +
+                      (dir / "err").string() + "'";
+    int status = std::system(cmd.c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(readAll(dir / "err")
+                  .find("screenshot: cannot write " + shot.string() + ": no window could be opened"),
+              std::string::npos)
+        << readAll(dir / "err");
+    EXPECT_FALSE(fs::exists(shot));
+}
+
 TEST_F(BinaryTest, TheStoreIsTemporaryUnlessADataDirIsGiven) {
     GameRun temp = run("prefs int Coins 7\nexpect pref int Coins 7\n");
     EXPECT_EQ(temp.code, 0) << temp.err;
