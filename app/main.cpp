@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
             hy::AudioOutputOptions ao;
             if (audio.open(ao)) audio.attach(rt);
         };
+        // The sound holds the runtime's hook and its sources: it closes before they go.
+        opt.onRuntimeEnd = [&](hy::Runtime&) { audio.close(); };
         return hy::runHeadlessReplay(opt);
     }
     if (!cl.dataDir.empty()) hy::setDataDir(cl.dataDir);
