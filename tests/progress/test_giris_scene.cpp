@@ -47,7 +47,7 @@ TEST(GirisScene, EverySeriesScreenCoversEachLockedLevelWithAClickableLock) {
         {"TractorSelect", 4, 1, locksOf<LevelSelectTraktor>},
         {"CraneSelect", 4, 1, locksOf<LevelSelectvinc>},
         {"DozerSelect", 4, 0, locksOf<SeriesLevelSelect>},
-        {"BackhoeSelect", 3, 0, locksOf<SeriesLevelSelect>},
+        {"BackhoeSelect", 4, 0, locksOf<SeriesLevelSelect>},
     };
     for (const Screen& s : screens) {
         SCOPED_TRACE(s.name);
