@@ -284,10 +284,23 @@ int Window::run(Runtime& rt) {
         if (!playFrame(rt, frame)) break;
     impl_->remember();
     // A picture asked for and not written is a failed run, however the frames went.
-    if (opts_.screenshot.empty() || impl_->shot == Impl::Shot::Written) return 0;
-    if (impl_->shot == Impl::Shot::None)
+    ScreenshotState st = screenshotState();
+    if (st == ScreenshotState::NotTaken)
         log::error("screenshot: not written, the game ended before frame " + std::to_string(opts_.frames));
-    return 1;
+    return st == ScreenshotState::NotTaken || st == ScreenshotState::Failed ? 1 : 0;
+}
+
+Window::ScreenshotState Window::screenshotState() const {
+    if (opts_.screenshot.empty() || !opts_.frames) return ScreenshotState::NotAsked;
+    switch (impl_->shot) {
+    case Impl::Shot::Written:
+        return ScreenshotState::Written;
+    case Impl::Shot::Failed:
+        return ScreenshotState::Failed;
+    case Impl::Shot::None:
+        break;
+    }
+    return ScreenshotState::NotTaken;
 }
 
 // One frame played by hand: the player's events, the frame, the picture.
@@ -399,7 +412,7 @@ bool Window::watchFrame(Runtime& rt, double dt) {
         rt.frame(dt);
         if (++m.watchFrames < opts_.frames) return true;
         drawFrame(rt);
-        saveScreenshot(opts_.screenshot);
+        m.shot = saveScreenshot(opts_.screenshot) ? Impl::Shot::Written : Impl::Shot::Failed;
         return false;
     }
     double freq = double(SDL_GetPerformanceFrequency());
