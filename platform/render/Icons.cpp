@@ -242,6 +242,11 @@ bool glyph(Pen g, std::string_view n) {
         t.rect(-0.95f, -0.28f, 0.0f, 0.28f);
         t.rect(0.07f, -0.19f, 0.5f, 0.19f);
         t.rect(0.57f, -0.11f, 0.95f, 0.11f);
+    } else if (n == "crane_top") { // the superstructure seen from above, boom forward (up)
+        g.ring(0, 0.2f, 0.4f, 0.12f);
+        g.rect(-0.13f, -0.95f, 0.13f, 0.2f);
+        g.rect(0.2f, -0.12f, 0.5f, 0.28f, 0.04f);
+        g.rect(-0.45f, 0.45f, 0.45f, 0.75f, 0.06f);
     } else if (n == "tie") { // a hook slung to a load
         g.line(0, -0.95f, 0, -0.55f, 0.1f);
         g.arc(0, -0.38f, 0.17f, -kPi / 2, kPi, 0.12f);
@@ -380,12 +385,12 @@ std::string_view splitDirection(std::string_view name, std::string_view& dir) {
 
 const std::vector<std::string>& iconGlyphs() {
     static const std::vector<std::string> names{
-        "engine",  "lights",     "hook",      "outriggers",  "slew",      "boom",      "rope",  "forks",
-        "trailer", "arrow",      "pedal_gas", "pedal_brake", "steer",     "pause",     "play",  "retry",
-        "home",    "next",       "close",     "check",       "star",      "coin",      "lock",  "settings",
-        "music",   "camera",     "cut",       "horn",        "indicator", "telescope", "tie",   "truck",
-        "crane",   "crane_mode", "tractor",   "forklift",    "dozer",     "backhoe",   "blade", "bucket",
-        "arm",     "map",        "garage",    "trophy",      "more",      "controls"};
+        "engine",  "lights", "hook",       "outriggers",  "slew",      "boom",      "rope",      "forks",
+        "trailer", "arrow",  "pedal_gas",  "pedal_brake", "steer",     "pause",     "play",      "retry",
+        "home",    "next",   "close",      "check",       "star",      "coin",      "lock",      "settings",
+        "music",   "camera", "cut",        "horn",        "indicator", "telescope", "crane_top", "tie",
+        "truck",   "crane",  "crane_mode", "tractor",     "forklift",  "dozer",     "backhoe",   "blade",
+        "bucket",  "arm",    "map",        "garage",      "trophy",    "more",      "controls"};
     return names;
 }
 
