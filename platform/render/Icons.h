@@ -11,6 +11,8 @@
 //   machines          truck, crane, tractor, forklift, dozer, backhoe
 //   menus and panels  pause, play, retry, home, next, close, check, star, coin, lock,
 //                     settings, music, map, garage, trophy, more, controls
+//   instruments       crane_top and carrier_top (seen from above, front to the top), dial
+//                     (a ring of ticks), scale (a rail with ticks along the box's long side)
 // Directions: _up, _down, _left, _right, _in, _out.
 
 #include <string>
