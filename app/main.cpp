@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
             hy::AudioOutputOptions ao;
             if (audio.open(ao)) audio.attach(rt);
         };
+        // The sound holds the runtime's hook and its sources: it closes before they go.
+        opt.onRuntimeEnd = [&](hy::Runtime&) { audio.close(); };
         int code = hy::runHeadlessReplay(opt);
         // A still asked for and not written fails the run.
         using Shot = hy::Window::ScreenshotState;

@@ -3,9 +3,15 @@
 #include "vehicles/CameraOrbitCar.h"
 
 void LevelCamera::onCreate() {
-    if (orbit) orbit->cameraCraneTruck = truck;
+    if (!orbit) return;
+    orbit->cameraCraneTruck = truck;
+    if (aim) orbit->setView(x, y);
 }
 
 HY_REGISTER(LevelCamera) {
-    t.field("orbit", &LevelCamera::orbit).field("truck", &LevelCamera::truck);
+    t.field("orbit", &LevelCamera::orbit)
+        .field("truck", &LevelCamera::truck)
+        .field("aim", &LevelCamera::aim)
+        .field("x", &LevelCamera::x)
+        .field("y", &LevelCamera::y);
 }

@@ -12,6 +12,12 @@ class LevelCamera : public hy::Behaviour {
   public:
     CameraOrbitCar* orbit = nullptr;
     bool truck = true; // true: the truck; false: the crane
+    // With aim set, the camera also starts from this side of the machine (the orbit's yaw x
+    // and pitch y, degrees), so that the level's load and target are in view beside the
+    // on-screen controls rather than under them.
+    bool aim = false;
+    float x = 0;
+    float y = 22;
 
     void onCreate() override;
 };

@@ -89,42 +89,76 @@ TEST(Backhoe, LoaderBucketCarriesSoilOnTheMoveAndTheMachineStaysUpright) {
     EXPECT_LT(worst, 8.0f);
 }
 
-// The fault this guards: soil spilled in front of the machine slipped under a tyre's ray,
+// The faults this guards: soil spilled in front of the machine slipped under a tyre's ray,
 // which then stood on a clod's top and threw the machine half a metre up and 30 degrees
-// over. The tyres' faces now shove loose soil aside.
-TEST(Backhoe, ScoopingAHeapAndDrivingOverTheSpillKeepsTheMachineLevel) {
-    BackhoeRig m;
-    nlohmann::json pile =
-        nlohmann::json::array({{{"name", "Pile"}, {"prefab", "levels/soil_pile"}, {"position", {0, 0, 6}}}});
-    ASSERT_TRUE(m.load("scenes/kepce.json", {}, "Backhoe", "vehicles/backhoe", {}, pile));
-    m.bucket = m.vehicle->transform().find("Front/Arm/Bucket");
-    for (auto& c : m.rt.scene().find("Pile")->children())
-        m.clods.push_back(c.get());
-    m.frames(90);
-    m.hold(Key::LeftShift, Key::F, 1.0f); // bucket on the ground
-    m.throttle(0.6f);
-    m.frames(4 * 60);
-    m.throttle(0);
-    m.frames(30);
-    m.hold(Key::LeftCtrl, Key::R, 2.5f);
-    m.hold(Key::LeftShift, Key::R, 5.0f);
-    int loaded = m.inBucket();
-    float worst = 0, highest = 0;
-    Vec3 from = m.pos();
-    m.throttle(1);
-    for (int i = 0; i < 60 * 10; ++i) {
-        m.frames(1);
-        worst = std::max(worst, m.tilt());
-        highest = std::max(highest, m.pos().y);
-        Vec3 d = m.pos() - from;
-        if (std::sqrt(d.x * d.x + d.z * d.z) > 20) break;
+// over; and soil heaped above a fully curled bucket rolled back over it onto the bonnet,
+// where the raised bucket crushed it into the machine and turned it over. The tyres' faces
+// now shove loose soil aside, and a spill guard above the back plate keeps the heap in.
+TEST(Backhoe, ScoopingAHeapAndCarryingItRaisedKeepsTheMachineLevel) {
+    nlohmann::json tall = nlohmann::json::array();
+    for (int i = 0; i < 13; ++i) {
+        bool top = i >= 9;
+        float x = top ? -0.3f + 0.6f * (i % 2) : -0.6f + 0.6f * (i % 3);
+        float z = top ? 6.3f + 0.6f * ((i - 9) / 2) : 6.0f + 0.6f * (i / 3);
+        tall.push_back({{"name", "C" + std::to_string(i)},
+                        {"prefab", "levels/clod"},
+                        {"position", {x, top ? 0.77 : 0.26, z}}});
     }
-    std::printf("scooped %d, carried %d, worst tilt %.1f deg, root up to %.2f m\n", loaded, m.inBucket(),
-                worst, highest);
-    EXPECT_GE(loaded, 4);
-    EXPECT_EQ(m.inBucket(), loaded);
-    EXPECT_LT(worst, 4.0f);
-    EXPECT_LT(highest, 0.1f);
+    const struct {
+        const char* what;
+        nlohmann::json heap;
+        float push, curl;
+    } heaps[] = {
+        {"the 18-clod pile",
+         nlohmann::json::array({{{"name", "Pile"}, {"prefab", "levels/soil_pile"}, {"position", {0, 0, 6}}}}),
+         4, 2.5f},
+        {"a heap two clods high, curled fully",
+         nlohmann::json::array({{{"name", "Pile"}, {"children", tall}}}), 3, 3},
+    };
+    for (auto& h : heaps) {
+        SCOPED_TRACE(h.what);
+        BackhoeRig m;
+        ASSERT_TRUE(m.load("scenes/kepce.json", {}, "Backhoe", "vehicles/backhoe", {}, h.heap));
+        m.bucket = m.vehicle->transform().find("Front/Arm/Bucket");
+        for (auto& c : m.rt.scene().find("Pile")->children())
+            m.clods.push_back(c.get());
+        m.frames(90);
+        m.hold(Key::LeftShift, Key::F, 1.0f); // bucket on the ground
+        m.throttle(0.6f);
+        m.frames(int(h.push * 60));
+        m.throttle(0);
+        m.frames(30);
+        float worst = 0, highest = 0;
+        auto watch = [&](int frames) {
+            for (int i = 0; i < frames; ++i) {
+                m.frames(1);
+                worst = std::max(worst, m.tilt());
+                highest = std::max(highest, m.pos().y);
+            }
+        };
+        input().keyDown(Key::LeftCtrl);
+        input().keyDown(Key::R);
+        watch(int(h.curl * 60));
+        input().keyUp(Key::LeftCtrl);
+        input().keyDown(Key::LeftShift);
+        watch(6 * 60); // the arm all the way up
+        input().keyUp(Key::LeftShift);
+        input().keyUp(Key::R);
+        int loaded = m.inBucket();
+        Vec3 from = m.pos();
+        m.throttle(1);
+        for (int i = 0; i < 60 * 10; ++i) {
+            watch(1);
+            Vec3 d = m.pos() - from;
+            if (std::sqrt(d.x * d.x + d.z * d.z) > 20) break;
+        }
+        std::printf("%s: scooped %d, carried %d, worst tilt %.1f deg, root up to %.2f m\n", h.what, loaded,
+                    m.inBucket(), worst, highest);
+        EXPECT_GE(loaded, 4);
+        EXPECT_EQ(m.inBucket(), loaded);
+        EXPECT_LT(worst, 4.0f);
+        EXPECT_LT(highest, 0.1f);
+    }
 }
 
 // From its transport fold the digging arm reaches over the wall of a pit behind the machine,
