@@ -771,10 +771,11 @@ void PhysicsWorld::applyKinematic(RigidBody& b) {
         r.activate(true);
     }
     r.setInterpolationWorldTransform(r.getWorldTransform());
+    // Set before it re-enters: the pairs it meets there see whether it is a mounted part.
+    I.kinematic = kin;
     int group = kin ? kGroupKinematic : kGroupBody;
     world_->addRigidBody(&r, group, collisionMask(group));
     I.inWorld = true;
-    I.kinematic = kin;
     I.stamp = chainStamp(b.transform());
 }
 
