@@ -884,6 +884,8 @@ void PhysicsWorld::syncPoses() {
         if (moved) {
             I.shape->recalculateLocalAabb();
             world_->updateSingleAabb(&r);
+            // A part moved within a resting body (a leg set down) must be met by the ground.
+            if (!I.kinematic) r.activate(true);
         }
     }
     for (Collider* c : looseColliders_) {
