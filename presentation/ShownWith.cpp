@@ -3,7 +3,7 @@
 #include "platform/core/Scene.h"
 
 HY_REGISTER(ShownWith) {
-    t.field("source", &ShownWith::source);
+    t.field("source", &ShownWith::source).field("objects", &ShownWith::objects);
 }
 
 void ShownWith::onCreate() {
@@ -24,4 +24,6 @@ void ShownWith::mirror() {
         for (hy::Text* t : child->getAllInChildren<hy::Text>(true))
             t->shown = on;
     }
+    for (hy::SceneObject* o : objects)
+        if (o && o->activeSelf() != on) o->setActive(on);
 }

@@ -242,6 +242,16 @@ bool glyph(Pen g, std::string_view n) {
         t.rect(-0.95f, -0.28f, 0.0f, 0.28f);
         t.rect(0.07f, -0.19f, 0.5f, 0.19f);
         t.rect(0.57f, -0.11f, 0.95f, 0.11f);
+    } else if (n == "gauge") { // a speed dial's scale: from lower left clockwise round to the right
+        const float a0 = 152.3f * kDeg2Rad, a1 = 353.3f * kDeg2Rad;
+        g.arc(0, 0, 0.94f, a0, a1, 0.05f);
+        for (int i = 0; i <= 8; ++i) {
+            float a = a0 + (a1 - a0) * float(i) / 8, c = std::cos(a), sn = std::sin(a);
+            float in = i % 2 ? 0.8f : 0.7f;
+            g.line(c * in, sn * in, c * 0.94f, sn * 0.94f, i % 2 ? 0.05f : 0.09f);
+        }
+    } else if (n == "needle") { // a dial's pointer, from the hub up
+        g.poly({{-0.08f, 0.15f}, {0.08f, 0.15f}, {0.025f, -0.85f}, {-0.025f, -0.85f}});
     } else if (n == "tie") { // a hook slung to a load
         g.line(0, -0.95f, 0, -0.55f, 0.1f);
         g.arc(0, -0.38f, 0.17f, -kPi / 2, kPi, 0.12f);
@@ -427,7 +437,7 @@ const std::vector<std::string>& iconGlyphs() {
         "indicator", "telescope", "tie",      "truck",      "crane",       "crane_mode",  "tractor",
         "forklift",  "dozer",     "backhoe",  "blade",      "bucket",      "arm",         "map",
         "garage",    "trophy",    "more",     "controls",   "crane_top",   "carrier_top", "dial",
-        "scale"};
+        "scale",     "gauge",     "needle"};
     return names;
 }
 

@@ -1,5 +1,6 @@
 // A panel's fixed parts follow the element a script shows and hides: every image and label
-// below the object, however deep and whether active or not, in the frame the source changes.
+// below the object, however deep and whether active or not, and the active flag of the
+// listed controls, in the frame the source changes.
 
 #include "platform/core/Scene.h"
 #include "platform/ui/Ui.h"
@@ -21,8 +22,12 @@ TEST(ShownWith, PartsFollowTheSourceInTheSameFrame) {
     asleep.setActive(false);
     auto& hidden = asleep.add<hy::Image>();
     // The parts' own flags say shown; the source's wins from the start.
-    parts.add<ShownWith>().source = &source;
+    auto& follower = parts.add<ShownWith>();
+    follower.source = &source;
+    auto& control = s.createObject("Control");
+    follower.objects = {&control, nullptr};
     rt.frame(1.0 / 60);
+    EXPECT_FALSE(control.activeSelf());
     EXPECT_FALSE(caption.shown);
     EXPECT_FALSE(scale.shown);
     EXPECT_FALSE(hidden.shown);
@@ -32,11 +37,13 @@ TEST(ShownWith, PartsFollowTheSourceInTheSameFrame) {
     EXPECT_TRUE(caption.shown);
     EXPECT_TRUE(scale.shown);
     EXPECT_TRUE(hidden.shown);
+    EXPECT_TRUE(control.activeSelf());
 
     source.shown = false;
     rt.frame(1.0 / 60);
     EXPECT_FALSE(caption.shown);
     EXPECT_FALSE(scale.shown);
+    EXPECT_FALSE(control.activeSelf());
 }
 
 } // namespace
