@@ -48,7 +48,15 @@ int main(int argc, char** argv) {
         if (cl.width) wo.width = cl.width, wo.height = cl.height;
         wo.fullscreen = cl.fullscreen;
         wo.title = "heavyyard: " + cl.replay;
+        // --screenshot FILE --frames N: the picture after the replay's frame N, then stop.
+        wo.frames = frames < 0 ? 0 : frames;
+        wo.screenshot = cl.screenshot;
         if (!window.open(wo)) {
+            if (!cl.screenshot.empty()) {
+                std::fprintf(stderr, "screenshot: cannot write %s: no window could be opened\n",
+                             cl.screenshot.c_str());
+                return 1;
+            }
             std::fprintf(stderr, "heavyyard: no window could be opened; playing the replay headless\n");
             return hy::runHeadlessReplay(opt);
         }
@@ -61,7 +69,16 @@ int main(int argc, char** argv) {
             hy::AudioOutputOptions ao;
             if (audio.open(ao)) audio.attach(rt);
         };
-        return hy::runHeadlessReplay(opt);
+        // The sound holds the runtime's hook and its sources: it closes before they go.
+        opt.onRuntimeEnd = [&](hy::Runtime&) { audio.close(); };
+        int code = hy::runHeadlessReplay(opt);
+        // A still asked for and not written fails the run.
+        using Shot = hy::Window::ScreenshotState;
+        Shot shot = window.screenshotState();
+        if (shot == Shot::NotTaken)
+            std::fprintf(stderr, "screenshot: not written, the replay ended before frame %ld\n", wo.frames);
+        if (code == 0 && (shot == Shot::NotTaken || shot == Shot::Failed)) code = 1;
+        return code;
     }
     if (!cl.dataDir.empty()) hy::setDataDir(cl.dataDir);
     hy::log::addSink([](const hy::LogLine& l) {
@@ -102,6 +119,11 @@ int main(int argc, char** argv) {
         // A recording steps on fixed frame times, so playback steps exactly as the run did.
         if (!cl.record.empty()) wo.fixedFrameTime = cl.frameTime;
         if (!window.open(wo)) {
+            // A picture of a window cannot be taken headless.
+            if (!cl.screenshot.empty()) {
+                hy::log::error("screenshot: cannot write " + cl.screenshot + ": no window could be opened");
+                return 1;
+            }
             hy::log::error("no window could be opened; running headless");
             headless = true;
         }

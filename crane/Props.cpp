@@ -18,7 +18,8 @@ HY_REGISTER(Props) {
         .field("pointCargo4", &Props::pointCargo4)
         .field("lineHook_Bool", &Props::lineHook_Bool)
         .field("matLineRen", &Props::matLineRen)
-        .field("butonac", &Props::butonac);
+        .field("butonac", &Props::butonac)
+        .field("tieClip", &Props::tieClip);
     t.handler("bagla", &Props::bagla)
         .handler("kes", &Props::kes)
         .handler("LineHook", &Props::LineHook)
@@ -57,6 +58,8 @@ void Props::bagla() {
     if (!joint) {
         joint = &object().add<hy::FixedJoint>();
         joint->connectedBody = hookCraneR;
+        if (hookCraneR)
+            if (auto* s = hookCraneR->object().get<hy::AudioSource>()) s->playOneShot(tieClip);
     }
     if (imageHook) imageHook->shown = false;
     if (butonac) butonac->setActive(false);

@@ -2,6 +2,7 @@
 // On each cargo piece the crane can lift: ties it to the hook and cuts it loose, and
 // draws the four slings while it hangs.
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Registry.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
@@ -34,6 +35,8 @@ class Props : public hy::Behaviour {
   public:
     hy::Material* matLineRen = nullptr;
     hy::SceneObject* butonac = nullptr;
+    // Heard from the hook's own audio source when the cargo is tied on.
+    hy::AudioClip tieClip{"hook_clunk"};
 
     void onFrame() override;
     void onVolumeEnter(hy::Collider& other) override;

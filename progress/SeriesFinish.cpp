@@ -2,12 +2,11 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "progress/CountdownRecord.h"
 #include "progress/Keys.h"
-#include "progress/SelectScreens.h"
 #include "progress/TimeDown.h"
 
 #include <algorithm>
-#include <cmath>
 
 HY_REGISTER(SeriesFinish) {
     t.field("levelKey", &SeriesFinish::levelKey)
@@ -42,32 +41,15 @@ void SeriesFinish::onStart() {
     const int id = keys::IntKey{levelKey.c_str()}.get();
     if (id < 0) return;
 
-    // The remaining time of the level's countdown; a level without one counts as no time left.
-    float minutes = 0, seconds = 0;
-    if (TimeDown* clock = TimeDown::instance) {
-        minutes = std::max(0.0f, clock->minutes);
-        seconds = std::max(0.0f, std::floor(clock->seconds));
-    }
-    const float left = minutes * 60 + seconds;
-    stars_ = left >= threeStars ? 3 : left >= twoStars ? 2 : 1;
-
-    const keys::ComposedIntKey star{starKey.c_str()};
-    const keys::ComposedFloatKey bestM{minutesKey.c_str()}, bestS{secondsKey.c_str()};
-    if (stars_ > star.get(id)) star.set(id, stars_);
-    if (left > bestM.get(id) * 60 + bestS.get(id)) {
-        bestM.set(id, minutes);
-        bestS.set(id, seconds);
-    }
+    // A level without a countdown counts as won with no time left.
+    const RecordKeys records{{starKey.c_str()}, {minutesKey.c_str()}, {secondsKey.c_str()}};
+    const CountdownWin win =
+        recordCountdownWin(timeLeft(TimeDown::instance), records, id, threeStars, twoStars);
+    stars_ = win.stars;
     // The next level opens with the win; the count never shrinks.
     const keys::IntKey count{countKey.c_str()};
     count.set(std::max(count.get(), id + 2));
-
-    if (star1) star1->setActive(stars_ == 1);
-    if (star2) star2->setActive(stars_ == 2);
-    if (star3) star3->setActive(stars_ == 3);
-    if (summary)
-        summary->text = "Time left " + bestTimeText(minutes, seconds) + "   Best " +
-                        bestTimeText(bestM.get(id), bestS.get(id));
+    showCountdownWin(win, star1, star2, star3, summary);
 }
 
 void SeriesFinish::Continue() {

@@ -31,6 +31,11 @@ class CameraOrbitCar : public hy::Behaviour {
 
     float yaw() const { return x; }
     float pitch() const { return y; }
+    // Starts the orbit from another side (degrees), as a level's opening view.
+    void setView(float yawDeg, float pitchDeg) {
+        x = yawDeg;
+        y = ClampAngle(pitchDeg, yMinLi, yMaxLi);
+    }
     float yawGain() const { return xSpeed; }
     float pitchGain() const { return ySpeed; }
 };

@@ -37,9 +37,13 @@ void WheeledController::CarMove(float accel, float steer) {
 
 void WheeledController::UpdateWheels() {
     float dt = hy::time().physicsStep();
-    for (WheelData& w : wheels)
+    // The records hold the front wheels first, then the back ones.
+    const float front = frontWheelRadius > 0 ? frontWheelRadius : wheelRadius;
+    for (size_t i = 0; i < wheels.size(); ++i) {
+        WheelData& w = wheels[i];
         wheeldrive::seatAndSpin(w.wheelTransform, w.col, w.wheelStartPos, w.rotation, transform(),
-                                wheelRadius, wheelOffset, dt);
+                                i < WColForward.size() ? front : wheelRadius, wheelOffset, dt);
+    }
     wheeldrive::reportSpeed(rg);
 }
 

@@ -28,6 +28,9 @@ class WheeledController : public hy::Behaviour {
     std::vector<hy::Transform*> wheelsB;
     float wheelOffset = 0.1f;
     float wheelRadius = 0.13f;
+    // Seats the front wheel models when their tyres are smaller than the back ones (a farm
+    // tractor); 0 seats them on wheelRadius like the back ones.
+    float frontWheelRadius = 0;
     float maxSteer = 30;
     float maxAccel = 25;
     float maxBrake = 50;
@@ -79,6 +82,7 @@ template <class C> void WheeledController::registerShared(hy::TypeBuilder<C>& t)
         .field("wheelsB", as<C>(&WheeledController::wheelsB))
         .field("wheelOffset", as<C>(&WheeledController::wheelOffset))
         .field("wheelRadius", as<C>(&WheeledController::wheelRadius))
+        .field("frontWheelRadius", as<C>(&WheeledController::frontWheelRadius))
         .field("maxSteer", as<C>(&WheeledController::maxSteer))
         .field("maxAccel", as<C>(&WheeledController::maxAccel))
         .field("maxBrake", as<C>(&WheeledController::maxBrake))

@@ -20,14 +20,19 @@ float VehicleController::forwardSpeed() const {
 
 void VehicleController::onStart() {
     if (!body) body = object().get<RigidBody>();
+    if (engineSound) engineSound->pitch = minPitch;
     if (body && centerOfMass) body->setCenterOfMass(centerOfMass->localPosition());
 }
 
 void VehicleController::drive(float throttle, float steer) {
     throttle_ = clamp(throttle, -1.0f, 1.0f);
     steer_ = clamp(steer, -1.0f, 1.0f);
-    float v = forwardSpeed();
     bool hand = input().held(handBrake);
+    if (tracked) {
+        driveTracks(hand);
+        return;
+    }
+    float v = forwardSpeed();
 
     // Throttle against the motion brakes first; the motor takes over once nearly stopped.
     bool against = (throttle_ > 0 && v < -0.5f) || (throttle_ < 0 && v > 0.5f);
@@ -42,13 +47,55 @@ void VehicleController::drive(float throttle, float steer) {
         if (hand) {
             brake = handBrakeTorque;
         } else if (throttle_ == 0) {
-            // Shared by all wheels, whatever the vehicle weighs.
-            float share = body ? body->mass * std::max(rollOutDeceleration, 0.0f) / float(wheels.size()) : 0;
-            brake = std::max(rollingBrake, share * w->radius);
+            brake = rollOutBrake(*w);
         } else if (against) {
             brake = brakeTorque * std::fabs(throttle_);
         } else if (isDriven && !tooFast) {
             motor = motorTorque * throttle_;
+        }
+        w->motorTorque = motor;
+        w->brakeTorque = brake;
+    }
+}
+
+float VehicleController::rollOutBrake(const PhysicsWheel& w) const {
+    // Shared by all wheels, whatever the vehicle weighs.
+    float share = body ? body->mass * std::max(rollOutDeceleration, 0.0f) / float(wheels.size()) : 0;
+    return std::max(rollingBrake, share * w.radius);
+}
+
+void VehicleController::driveTracks(bool hand) {
+    // Backing up, the steering turns the nose the way a car's does.
+    float turn = (throttle_ < 0 ? -steer_ : steer_) * turnSpeed;
+    float cruise = throttle_ * (throttle_ >= 0 ? maxSpeed : reverseSpeed);
+    // Turning keeps the sides' difference and gives up speed: the outer side at its top
+    // speed, the inner one slower, so a full turn is as quick at speed as standing.
+    float hi = cruise + std::fabs(turn), lo = cruise - std::fabs(turn);
+    if (hi > maxSpeed) cruise -= hi - maxSpeed;
+    if (lo < -reverseSpeed) cruise += -reverseSpeed - lo;
+    Vec3 fwd = body ? body->transform().forward() : Vec3::forward();
+    for (PhysicsWheel* w : wheels) {
+        if (!w) continue;
+        w->steerAngle = 0;
+        Vec3 at = w->transform().position();
+        // Turning right (clockwise from above) runs the left side faster.
+        bool left = body && body->transform().pointToLocal(at).x < 0;
+        float target = clamp(cruise + (left ? turn : -turn), -reverseSpeed, maxSpeed);
+        float v = body ? dot(body->pointVelocity(at), fwd) : 0;
+        float motor = 0, brake = 0;
+        w->governedSpeed = 0;
+        if (hand) {
+            brake = handBrakeTorque;
+        } else if (std::fabs(target) < 0.01f) {
+            brake = rollOutBrake(*w);
+        } else if (v * target > 0 && std::fabs(v) > std::fabs(target)) {
+            // The inner side dragged along faster than it should run: hold it back, the
+            // harder the further over, as a hydrostatic drive does.
+            float over = std::fabs(v) - std::fabs(target);
+            brake = brakeTorque * std::min(over / 0.5f, 1.0f);
+        } else if (contains(driven, w)) {
+            motor = std::copysign(motorTorque, target);
+            w->governedSpeed = std::fabs(target);
         }
         w->motorTorque = motor;
         w->brakeTorque = brake;
@@ -76,6 +123,13 @@ void VehicleController::updateWheelModels() {
 
 void VehicleController::onLateFrame() {
     updateWheelModels();
+    float dt = time().delta();
+    if (!engineSound || dt <= 0) return;
+    float top = forwardSpeed() >= 0 ? maxSpeed : reverseSpeed;
+    float run = top > 0 ? std::fabs(forwardSpeed()) / top : 0;
+    float load = clamp(0.35f * std::fabs(throttle_) + 0.65f * run, 0.0f, 1.0f);
+    float target = minPitch + (maxPitch - minPitch) * load;
+    engineSound->pitch += (target - engineSound->pitch) * (1 - std::exp(-pitchRate * dt));
 }
 
 Vec3 FollowCamera::place() const {
@@ -124,6 +178,12 @@ HY_REGISTER(VehicleController) {
         .field("handBrake", &VehicleController::handBrake)
         .field("modelTurn", &VehicleController::modelTurn)
         .field("controllable", &VehicleController::controllable)
+        .field("tracked", &VehicleController::tracked)
+        .field("turnSpeed", &VehicleController::turnSpeed)
+        .field("engineSound", &VehicleController::engineSound)
+        .field("minPitch", &VehicleController::minPitch)
+        .field("maxPitch", &VehicleController::maxPitch)
+        .field("pitchRate", &VehicleController::pitchRate)
         .property<float>("forwardSpeed", [](const VehicleController& c) { return c.forwardSpeed(); })
         .property<float>("throttle", [](const VehicleController& c) { return c.throttle(); })
         .property<float>("steering", [](const VehicleController& c) { return c.steering(); })

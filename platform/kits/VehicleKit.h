@@ -4,6 +4,7 @@
 // vehicle from behind at a third-person distance. The forklift, the tractor and the dozer
 // use both.
 
+#include "platform/audio/Audio.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 
@@ -33,6 +34,17 @@ class VehicleController : public Behaviour {
     Key handBrake = Key::Space;
     Vec3 modelTurn;           // Euler degrees from a wheel's pose to its model's
     bool controllable = true; // false: the axes are ignored and the vehicle brakes
+    // A crawler: no wheel steers; each side's wheels (by the sign of their x in the body)
+    // run at their own speed, the steering slowing one side and speeding the other, so
+    // standing still it turns on the spot with the sides driven against each other.
+    bool tracked = false;
+    float turnSpeed = 0.8f; // m/s a side gains or loses at full steering (tracked only)
+    // The engine's loop: its pitch rises from minPitch at idle toward maxPitch with the
+    // throttle and, more, with the speed (none: no engine sound).
+    AudioSource* engineSound = nullptr;
+    float minPitch = 1;
+    float maxPitch = 1.5f;
+    float pitchRate = 2; // 1/s: how fast the pitch follows
 
     // Signed speed along the body's forward axis, m/s.
     float forwardSpeed() const;
@@ -49,6 +61,8 @@ class VehicleController : public Behaviour {
     void onLateFrame() override;
 
   private:
+    void driveTracks(bool hand);
+    float rollOutBrake(const PhysicsWheel& w) const;
     float throttle_ = 0, steer_ = 0;
 };
 

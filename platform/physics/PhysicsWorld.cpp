@@ -400,6 +400,30 @@ struct DynamicsWorld : btDiscreteDynamicsWorld {
         }
     }
 };
+// A machine's own moving parts (a kinematic body mounted somewhere below a body) pass
+// through the machine they hang on, as the real part's linkage keeps it clear: a bucket
+// swung past a tyre would otherwise shove the whole machine away.
+struct MountFilter : btOverlapFilterCallback {
+    const PhysicsWorld* world;
+    explicit MountFilter(const PhysicsWorld* w) : world(w) {}
+    bool mountedOn(const btCollisionObject* part, const btCollisionObject* machine) const {
+        if (part->getUserIndex() != kKindBody || machine->getUserIndex() != kKindBody) return false;
+        auto* p = static_cast<const RigidBody*>(part->getUserPointer());
+        auto* m = static_cast<const RigidBody*>(machine->getUserPointer());
+        if (!p->impl()->kinematic) return false;
+        for (const RigidBody* up = p->impl()->parentBody; world->liveBody(up); up = up->impl()->parentBody)
+            if (up == m) return true;
+        return false;
+    }
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+            !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+            return false;
+        auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+        auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+        return !mountedOn(oa, ob) && !mountedOn(ob, oa);
+    }
+};
 } // namespace
 
 PhysicsWorld::PhysicsWorld(Scene&) {
@@ -410,6 +434,8 @@ PhysicsWorld::PhysicsWorld(Scene&) {
     world_ =
         std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->setGravity(gravity_);
+    mountFilter_ = std::make_unique<MountFilter>(this);
+    world_->getPairCache()->setOverlapFilterCallback(mountFilter_.get());
     // Static geometry updates its bounds only when it moves.
     world_->setForceUpdateAllAabbs(false);
 }
@@ -756,11 +782,12 @@ void PhysicsWorld::syncStructure() {
     if (!structureDirty_) return;
     structureDirty_ = false;
     for (RigidBody* b : bodies_) {
-        if (!b->impl()->body) buildBody(*b);
-        b->impl()->depth = depthOf(b->object());
+        // The mount first: the pairs a new body meets as it enters the world see it.
         const SceneObject* up = b->object().parent();
         RigidBody* above = up ? up->getInParents<RigidBody>() : nullptr;
         b->impl()->parentBody = liveBody(above) ? above : nullptr;
+        if (!b->impl()->body) buildBody(*b);
+        b->impl()->depth = depthOf(b->object());
         rememberChain(b->transform(), b->impl()->chain);
     }
     std::stable_sort(bodies_.begin(), bodies_.end(),

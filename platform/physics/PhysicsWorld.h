@@ -170,6 +170,7 @@ class PhysicsWorld : public SceneSystem {
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btOverlapFilterCallback> mountFilter_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
     btVector3 gravity_{0, -9.81f, 0};
 

@@ -14,22 +14,35 @@ namespace {
 
 const char* const kDirections[] = {"_up", "_down", "_left", "_right", "_in", "_out"};
 
-// Draws in a box of half-size `s` around `c`; coordinates in -1 to 1, y down.
+// Draws in a box of half-size `s` around `c`; coordinates in -1 to 1, y down, turned by
+// the angle whose cosine and sine are `ca`, `sa` (a needle or a turning marker).
 struct Pen {
     ImDrawList* dl;
     ImVec2 c;
     float s;
     ImU32 col;
-    ImVec2 p(float x, float y) const { return ImVec2(c.x + x * s, c.y + y * s); }
+    float ca = 1, sa = 0;
+    // The colour of the holes cut into a filled shape (a button's own background).
+    ImU32 hole = IM_COL32(30, 38, 48, 230);
+    bool turned() const { return sa != 0 || ca != 1; }
+    ImVec2 p(float x, float y) const {
+        return ImVec2(c.x + (x * ca - y * sa) * s, c.y + (x * sa + y * ca) * s);
+    }
     float w(float v) const { return std::max(1.0f, v * s); }
     void line(float x0, float y0, float x1, float y1, float t = 0.14f) const {
         dl->AddLine(p(x0, y0), p(x1, y1), col, w(t));
     }
     void rect(float x0, float y0, float x1, float y1, float r = 0) const {
-        dl->AddRectFilled(p(x0, y0), p(x1, y1), col, r * s);
+        if (turned())
+            dl->AddQuadFilled(p(x0, y0), p(x1, y0), p(x1, y1), p(x0, y1), col);
+        else
+            dl->AddRectFilled(p(x0, y0), p(x1, y1), col, r * s);
     }
     void frame(float x0, float y0, float x1, float y1, float r = 0, float t = 0.12f) const {
-        dl->AddRect(p(x0, y0), p(x1, y1), col, r * s, 0, w(t));
+        if (turned())
+            dl->AddQuad(p(x0, y0), p(x1, y0), p(x1, y1), p(x0, y1), col, w(t));
+        else
+            dl->AddRect(p(x0, y0), p(x1, y1), col, r * s, 0, w(t));
     }
     void disc(float x, float y, float r) const { dl->AddCircleFilled(p(x, y), r * s, col, 24); }
     void ring(float x, float y, float r, float t = 0.12f) const {
@@ -40,13 +53,26 @@ struct Pen {
     }
     // An arc from angle a0 to a1 (radians, 0 at +x, clockwise on screen).
     void arc(float x, float y, float r, float a0, float a1, float t = 0.14f) const {
-        dl->PathArcTo(p(x, y), r * s, a0, a1, 24);
+        float turn = std::atan2(sa, ca);
+        dl->PathArcTo(p(x, y), r * s, a0 + turn, a1 + turn, 24);
         dl->PathStroke(col, 0, w(t));
     }
     void poly(std::initializer_list<ImVec2> pts) const {
         for (ImVec2 q : pts)
             dl->PathLineTo(p(q.x, q.y));
         dl->PathFillConvex(col);
+    }
+    // The same pen drawing holes.
+    Pen cut() const {
+        Pen h = *this;
+        h.col = hole;
+        return h;
+    }
+    // A wheel: tyre with a hole for the rim and a hub.
+    void wheel(float x, float y, float r) const {
+        disc(x, y, r);
+        cut().disc(x, y, r * 0.5f);
+        disc(x, y, r * 0.22f);
     }
 };
 
@@ -70,6 +96,22 @@ void star(const Pen& g, float x, float y, float r) {
     // Five triangles from the centre keep the concave outline filled.
     for (int i = 0; i < 10; ++i)
         g.dl->AddTriangleFilled(g.p(x, y), pts[i], pts[(i + 1) % 10], g.col);
+}
+
+// A filled arrowhead at x, y pointing along angle `a`, `l` long.
+void arrowHead(const Pen& g, float x, float y, float l, float a) {
+    float dx = std::cos(a), dy = std::sin(a), nx = -dy, ny = dx;
+    g.tri(x + dx * l * 0.5f, y + dy * l * 0.5f, x - dx * l * 0.5f + nx * l * 0.55f,
+          y - dy * l * 0.5f + ny * l * 0.55f, x - dx * l * 0.5f - nx * l * 0.55f,
+          y - dy * l * 0.5f - ny * l * 0.55f);
+}
+
+// A dozer blade seen from the side: a plate leaning back with its cutting edge forward; x
+// is its back, y its middle, h its height.
+void blade(const Pen& g, float x, float y, float h) {
+    float t = h / 2;
+    g.poly({{x, y - t}, {x + h * 0.2f, y - t}, {x + h * 0.34f, y + t}, {x + h * 0.08f, y + t}});
+    g.rect(x - h * 0.06f, y - t - h * 0.08f, x + h * 0.24f, y - t + h * 0.04f);
 }
 
 void gear(const Pen& g) {
@@ -130,12 +172,12 @@ bool glyph(Pen g, std::string_view n) {
         g.line(0, 0, 0, 0.7f, 0.14f);
     } else if (n == "pedal_gas") {
         g.rect(-0.32f, -0.85f, 0.32f, 0.85f, 0.14f);
-        g.col = IM_COL32(30, 38, 48, 210);
+        g.col = g.hole;
         for (float y : {-0.5f, -0.15f, 0.2f, 0.55f})
             g.rect(-0.2f, y - 0.05f, 0.2f, y + 0.05f);
     } else if (n == "pedal_brake") {
         g.rect(-0.7f, -0.5f, 0.7f, 0.5f, 0.14f);
-        g.col = IM_COL32(30, 38, 48, 210);
+        g.col = g.hole;
         for (float x : {-0.4f, 0.0f, 0.4f})
             g.rect(x - 0.06f, -0.3f, x + 0.06f, 0.3f);
     } else if (n == "pause") {
@@ -162,7 +204,7 @@ bool glyph(Pen g, std::string_view n) {
         star(g, 0, 0.05f, 0.85f);
     } else if (n == "coin") {
         g.disc(0, 0, 0.8f);
-        g.col = IM_COL32(30, 38, 48, 210);
+        g.col = g.hole;
         g.ring(0, 0, 0.55f, 0.1f);
     } else if (n == "lock") {
         g.arc(0, -0.2f, 0.35f, kPi, 2 * kPi, 0.16f);
@@ -180,7 +222,7 @@ bool glyph(Pen g, std::string_view n) {
     } else if (n == "camera") {
         g.rect(-0.8f, -0.4f, 0.8f, 0.55f, 0.1f);
         g.rect(-0.3f, -0.6f, 0.3f, -0.35f);
-        g.col = IM_COL32(30, 38, 48, 210);
+        g.col = g.hole;
         g.disc(0, 0.08f, 0.3f);
     } else if (n == "cut") { // scissors: let the load go
         g.ring(-0.35f, 0.5f, 0.2f, 0.1f);
@@ -194,6 +236,121 @@ bool glyph(Pen g, std::string_view n) {
     } else if (n == "indicator") {
         g.tri(-0.9f, 0, -0.2f, -0.6f, -0.2f, 0.6f);
         g.tri(0.9f, 0, 0.2f, -0.6f, 0.2f, 0.6f);
+    } else if (n == "telescope") { // boom sections sliding out of each other
+        Pen t = g;
+        t.ca = std::cos(-0.45f), t.sa = std::sin(-0.45f);
+        t.rect(-0.95f, -0.28f, 0.0f, 0.28f);
+        t.rect(0.07f, -0.19f, 0.5f, 0.19f);
+        t.rect(0.57f, -0.11f, 0.95f, 0.11f);
+    } else if (n == "tie") { // a hook slung to a load
+        g.line(0, -0.95f, 0, -0.55f, 0.1f);
+        g.arc(0, -0.38f, 0.17f, -kPi / 2, kPi, 0.12f);
+        g.line(0, -0.3f, -0.62f, 0.2f, 0.09f);
+        g.line(0, -0.3f, 0.62f, 0.2f, 0.09f);
+        g.rect(-0.75f, 0.2f, 0.75f, 0.85f, 0.06f);
+        g.cut().line(-0.75f, 0.52f, 0.75f, 0.52f, 0.07f);
+    } else if (n == "truck") { // a rigid truck from the side, cab to the right
+        g.rect(-0.95f, -0.65f, 0.2f, 0.28f, 0.04f);
+        g.poly({{0.3f, -0.45f}, {0.7f, -0.45f}, {0.95f, -0.05f}, {0.95f, 0.28f}, {0.3f, 0.28f}});
+        g.cut().poly({{0.42f, -0.33f}, {0.64f, -0.33f}, {0.8f, -0.08f}, {0.42f, -0.08f}});
+        g.rect(-0.95f, 0.3f, 0.95f, 0.4f);
+        g.wheel(-0.55f, 0.52f, 0.24f);
+        g.wheel(0.6f, 0.52f, 0.24f);
+    } else if (n == "crane") { // a mobile crane: carrier, cab and raised boom with its hook
+        g.rect(-0.95f, 0.12f, 0.95f, 0.4f, 0.04f);
+        g.rect(0.45f, -0.25f, 0.9f, 0.12f, 0.04f);
+        g.line(-0.6f, 0.05f, 0.45f, -0.85f, 0.18f);
+        g.disc(-0.6f, 0.05f, 0.14f);
+        g.line(0.45f, -0.85f, 0.45f, -0.45f, 0.05f);
+        g.rect(0.37f, -0.47f, 0.53f, -0.37f);
+        for (float x : {-0.62f, -0.1f, 0.62f})
+            g.wheel(x, 0.56f, 0.2f);
+    } else if (n == "crane_mode") { // the crane's control lever: working the crane, not driving
+        g.rect(-0.8f, 0.45f, 0.8f, 0.8f, 0.12f);
+        g.line(0, 0.5f, 0.35f, -0.45f, 0.16f);
+        g.disc(0.38f, -0.55f, 0.26f);
+        arrowHead(g, -0.55f, -0.15f, 0.34f, kPi);
+        arrowHead(g, 0.95f, -0.15f, 0.34f, 0);
+    } else if (n == "tractor") { // big rear wheel, small front one, cab and bonnet
+        g.frame(-0.75f, -0.85f, -0.05f, -0.15f, 0.05f, 0.12f);
+        g.rect(-0.8f, -0.2f, 0.85f, 0.22f, 0.06f);
+        g.line(0.5f, -0.55f, 0.5f, -0.2f, 0.1f);
+        g.wheel(-0.48f, 0.35f, 0.5f);
+        g.wheel(0.62f, 0.55f, 0.3f);
+    } else if (n == "forklift") { // body, overhead guard, mast and forks
+        g.frame(-0.65f, -0.85f, 0.05f, -0.1f, 0.04f, 0.1f);
+        g.rect(-0.8f, -0.15f, 0.25f, 0.4f, 0.06f);
+        g.rect(0.32f, -0.95f, 0.46f, 0.5f);
+        g.rect(0.46f, 0.36f, 0.98f, 0.48f);
+        g.wheel(-0.5f, 0.52f, 0.25f);
+        g.wheel(0.08f, 0.52f, 0.25f);
+    } else if (n == "dozer") { // tracks, body, cab and the blade in front
+        g.rect(-0.95f, 0.25f, 0.4f, 0.75f, 0.25f);
+        for (float x : {-0.7f, -0.28f, 0.15f})
+            g.cut().disc(x, 0.5f, 0.12f);
+        g.rect(-0.75f, -0.2f, 0.3f, 0.22f, 0.04f);
+        g.frame(-0.65f, -0.75f, -0.1f, -0.2f, 0.04f, 0.1f);
+        g.line(0.3f, 0.3f, 0.62f, 0.35f, 0.12f);
+        blade(g, 0.62f, 0.12f, 0.62f);
+    } else if (n == "backhoe") { // a loader with the digging arm and its bucket raised
+        g.rect(-0.95f, -0.05f, 0.05f, 0.35f, 0.05f);
+        g.frame(-0.75f, -0.6f, -0.25f, -0.05f, 0.04f, 0.1f);
+        g.line(-0.05f, 0.05f, 0.4f, -0.75f, 0.16f);
+        g.line(0.4f, -0.75f, 0.72f, 0.05f, 0.14f);
+        g.poly({{0.55f, 0.02f}, {0.95f, -0.05f}, {0.85f, 0.4f}});
+        g.wheel(-0.7f, 0.52f, 0.28f);
+        g.wheel(-0.1f, 0.55f, 0.24f);
+    } else if (n == "blade") { // a dozer's blade seen from the front, on its push arms
+        g.rect(-0.5f, 0.35f, -0.3f, 0.8f);
+        g.rect(0.3f, 0.35f, 0.5f, 0.8f);
+        g.poly({{-0.95f, -0.45f}, {0.95f, -0.45f}, {0.9f, 0.45f}, {-0.9f, 0.45f}});
+        g.cut().line(-0.85f, 0.22f, 0.85f, 0.22f, 0.08f);
+    } else if (n == "bucket") { // a loader bucket, teeth forward
+        g.poly({{-0.7f, -0.55f}, {0.2f, -0.55f}, {0.75f, 0.45f}, {-0.7f, 0.45f}});
+        g.cut().poly({{-0.5f, -0.35f}, {0.05f, -0.35f}, {0.4f, 0.25f}, {-0.5f, 0.25f}});
+        for (float x : {-0.45f, 0.0f, 0.45f})
+            g.tri(x - 0.14f, 0.45f, x + 0.14f, 0.45f, x, 0.75f);
+    } else if (n == "arm") { // a boom and stick with a bucket at its end
+        g.disc(-0.75f, 0.6f, 0.16f);
+        g.line(-0.75f, 0.6f, 0.0f, -0.65f, 0.18f);
+        g.line(0.0f, -0.65f, 0.55f, 0.2f, 0.15f);
+        g.poly({{0.35f, 0.15f}, {0.85f, 0.1f}, {0.7f, 0.6f}});
+    } else if (n == "map") { // a folded map with a location pin
+        g.poly({{-0.95f, 0.35f}, {-0.35f, 0.2f}, {-0.35f, 0.85f}, {-0.95f, 0.95f}});
+        g.poly({{-0.3f, 0.2f}, {0.3f, 0.35f}, {0.3f, 0.95f}, {-0.3f, 0.85f}});
+        g.poly({{0.35f, 0.35f}, {0.95f, 0.2f}, {0.95f, 0.85f}, {0.35f, 0.95f}});
+        g.disc(0, -0.45f, 0.42f);
+        g.tri(-0.36f, -0.25f, 0.36f, -0.25f, 0, 0.35f);
+        g.cut().disc(0, -0.45f, 0.17f);
+    } else if (n == "garage") { // a workshop with its roller door
+        g.poly({{-0.95f, -0.2f}, {0, -0.9f}, {0.95f, -0.2f}});
+        g.rect(-0.8f, -0.25f, -0.6f, 0.85f);
+        g.rect(0.6f, -0.25f, 0.8f, 0.85f);
+        for (float y : {-0.05f, 0.2f, 0.45f, 0.7f})
+            g.rect(-0.5f, y, 0.5f, y + 0.15f);
+    } else if (n == "trophy") {
+        g.poly({{-0.55f, -0.8f},
+                {0.55f, -0.8f},
+                {0.4f, -0.05f},
+                {0.15f, 0.15f},
+                {-0.15f, 0.15f},
+                {-0.4f, -0.05f}});
+        g.arc(-0.55f, -0.45f, 0.28f, kPi / 2, 3 * kPi / 2, 0.12f);
+        g.arc(0.55f, -0.45f, 0.28f, -kPi / 2, kPi / 2, 0.12f);
+        g.rect(-0.1f, 0.1f, 0.1f, 0.5f);
+        g.rect(-0.45f, 0.5f, 0.45f, 0.75f, 0.06f);
+    } else if (n == "more") { // more games: a grid of tiles
+        for (float y : {-0.75f, 0.08f})
+            for (float x : {-0.75f, 0.08f})
+                g.rect(x, y, x + 0.67f, y + 0.67f, 0.14f);
+    } else if (n == "controls") { // a keyboard
+        g.frame(-0.95f, -0.5f, 0.95f, 0.55f, 0.12f, 0.1f);
+        for (float y : {-0.3f, -0.05f})
+            for (int i = 0; i < 6; ++i) {
+                float x = -0.75f + float(i) * 0.29f;
+                g.rect(x, y, x + 0.2f, y + 0.17f, 0.03f);
+            }
+        g.rect(-0.5f, 0.22f, 0.5f, 0.36f, 0.03f);
     } else {
         return false;
     }
@@ -223,10 +380,12 @@ std::string_view splitDirection(std::string_view name, std::string_view& dir) {
 
 const std::vector<std::string>& iconGlyphs() {
     static const std::vector<std::string> names{
-        "engine",  "lights", "hook",      "outriggers",  "slew",     "boom",  "rope", "forks",
-        "trailer", "arrow",  "pedal_gas", "pedal_brake", "steer",    "pause", "play", "retry",
-        "home",    "next",   "close",     "check",       "star",     "coin",  "lock", "settings",
-        "music",   "camera", "cut",       "horn",        "indicator"};
+        "engine",  "lights",     "hook",      "outriggers",  "slew",      "boom",      "rope",  "forks",
+        "trailer", "arrow",      "pedal_gas", "pedal_brake", "steer",     "pause",     "play",  "retry",
+        "home",    "next",       "close",     "check",       "star",      "coin",      "lock",  "settings",
+        "music",   "camera",     "cut",       "horn",        "indicator", "telescope", "tie",   "truck",
+        "crane",   "crane_mode", "tractor",   "forklift",    "dozer",     "backhoe",   "blade", "bucket",
+        "arm",     "map",        "garage",    "trophy",      "more",      "controls"};
     return names;
 }
 
@@ -238,30 +397,41 @@ bool isIconName(std::string_view name) {
     return false;
 }
 
-bool drawIcon(ImDrawList* dl, float cx, float cy, float size, unsigned col, std::string_view name) {
+bool drawIcon(ImDrawList* dl, float cx, float cy, float w, float h, unsigned col, std::string_view name,
+              float turn) {
     std::string_view dir;
     std::string_view base = splitDirection(name, dir);
-    Pen g{dl, ImVec2(cx, cy), size * 0.5f, col};
+    float side = std::min(w, h);
+    Pen g{dl, ImVec2(cx, cy), side * 0.5f, col};
+    if (turn != 0) g.ca = std::cos(turn), g.sa = std::sin(turn);
     if (base == "arrow") {
         arrow(g, 0, 0, 1.4f, directionAngle(dir.empty() ? "_right" : dir));
         return true;
     }
     if (dir.empty()) return glyph(g, base);
-    // A glyph with a direction: the glyph a little smaller and up-left, the arrow beside it.
-    Pen small{dl, ImVec2(cx - size * 0.1f, cy), size * 0.4f, col};
-    if (!glyph(small, base)) return false;
     float a = directionAngle(dir);
     if (base == "slew") {
         // Turning: the arrowhead on the ring's end that points the way.
-        Pen s2{dl, ImVec2(cx, cy), size * 0.5f, col};
-        arrow(s2, 0, 0.66f, 0.6f, dir == "_left" ? kPi : 0);
+        if (!glyph(g, base)) return false;
+        arrow(g, 0, 0.66f, 0.6f, dir == "_left" ? kPi : 0);
         return true;
     }
-    arrow(g, 0.72f,
-          dir == "_up" || dir == "_out"    ? -0.45f
+    if (w >= h * 1.5f) {
+        // Room to the side: the glyph at full height on the left, a big arrow to its right.
+        Pen left{dl, ImVec2(cx - h * 0.42f, cy), h * 0.5f, col};
+        if (!glyph(left, base)) return false;
+        Pen right{dl, ImVec2(cx + h * 0.6f, cy), h * 0.5f, col};
+        arrow(right, 0, 0, 1.3f, a);
+        return true;
+    }
+    // A square: the glyph a little smaller towards the top left, the arrow at the bottom right.
+    Pen small{dl, ImVec2(cx - side * 0.12f, cy - side * 0.06f), side * 0.36f, col};
+    if (!glyph(small, base)) return false;
+    arrow(g, 0.7f,
+          dir == "_up" || dir == "_out"    ? -0.2f
           : dir == "_down" || dir == "_in" ? 0.45f
-                                           : 0.55f,
-          0.6f, a);
+                                           : 0.6f,
+          0.7f, a);
     return true;
 }
 

@@ -2,11 +2,16 @@
 // The icons the on-screen layer draws by name (Button.icon, Image.sprite), as vector
 // shapes in the element's colour, so they stay sharp at every window size.
 //
-// A name is a glyph, optionally followed by a direction that adds a small arrow:
-// "boom_up", "rope_down", "slew_left", "arrow_right". Glyphs: engine, lights, hook,
-// outriggers, slew, boom, rope, forks, trailer, arrow, pedal_gas, pedal_brake, steer,
-// pause, play, retry, home, next, close, check, star, coin, lock, settings, music,
-// camera, cut, horn, indicator. Directions: _up, _down, _left, _right, _in, _out.
+// A name is a glyph, optionally followed by a direction that adds an arrow (beside the
+// glyph in a wide box, at its corner in a square one): "boom_up", "rope_down",
+// "slew_left", "arrow_right". Glyphs, by use:
+//   machine controls  engine, lights, hook, tie, cut, outriggers, slew, boom, telescope,
+//                     rope, forks, blade, bucket, arm, crane_mode, horn, indicator, trailer
+//   driving           steer, pedal_gas, pedal_brake, arrow, camera
+//   machines          truck, crane, tractor, forklift, dozer, backhoe
+//   menus and panels  pause, play, retry, home, next, close, check, star, coin, lock,
+//                     settings, music, map, garage, trophy, more, controls
+// Directions: _up, _down, _left, _right, _in, _out.
 
 #include <string>
 #include <string_view>

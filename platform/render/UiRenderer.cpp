@@ -106,8 +106,8 @@ void UiRenderer::draw(const UiList& list, const UiCanvas& c) {
         switch (e.kind) {
         case UiKind::Image: {
             auto* im = static_cast<Image*>(e.component);
-            if (!im->sprite.empty() &&
-                drawIcon(dl, ctr.x, ctr.y, std::min(r.width(), r.height()), toIm(im->color), im->sprite))
+            if (!im->sprite.empty() && drawIcon(dl, ctr.x, ctr.y, r.width(), r.height(), toIm(im->color),
+                                                im->sprite, -im->rotation * kDeg2Rad))
                 break;
             float fill = clamp01(im->fillAmount);
             if (im->rotation != 0) {
@@ -148,13 +148,17 @@ void UiRenderer::draw(const UiList& list, const UiCanvas& c) {
             float side = std::min(r.width(), r.height());
             bool hasIcon = !b->icon.empty();
             const std::string& label = b->label.empty() && !hasIcon ? b->object().name() : b->label;
-            if (hasIcon) {
-                float iconSize = side * (label.empty() ? 0.62f : 0.5f);
-                float iy = label.empty() ? ctr.y : ctr.y - side * 0.1f;
-                drawIcon(dl, ctr.x, iy, iconSize, toIm(fg), b->icon);
-                if (!label.empty())
-                    text(label, std::min(b->fontSize, 22.0f), ImVec2(ctr.x, r.y1 - side * 0.16f), fg, false,
-                         r.width() * 0.9f);
+            if (hasIcon && label.empty()) {
+                drawIcon(dl, ctr.x, ctr.y, r.width() * 0.78f, side * 0.62f, toIm(fg), b->icon);
+            } else if (hasIcon) {
+                // The label along the bottom, the icon filling the room above it.
+                // Labels grow with the button, within reason: a big card reads from afar.
+                float lref = std::min(b->fontSize, clamp(side * 0.17f, 20.0f, 34.0f));
+                float lpx = lref * c.scale, pad = side * 0.1f;
+                float ly = r.y1 - pad - lpx * 0.55f, top = r.y0 + pad, bottom = ly - lpx * 0.65f;
+                float ih = std::max(bottom - top, side * 0.3f);
+                drawIcon(dl, ctr.x, top + ih / 2, r.width() * 0.8f, ih, toIm(fg), b->icon);
+                text(label, lref, ImVec2(ctr.x, ly), fg, false, r.width() * 0.9f);
             } else if (!label.empty()) {
                 text(label, b->fontSize, ctr, fg, false, r.width() * 0.86f);
             }

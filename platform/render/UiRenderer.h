@@ -12,9 +12,10 @@ struct ImFont;
 
 namespace hy {
 
-// Draws icon `name` (platform/render/Icons.h) centred at cx, cy in a box `size` wide.
-// False when the name is no icon.
-bool drawIcon(ImDrawList* dl, float cx, float cy, float size, unsigned col, std::string_view name);
+// Draws icon `name` (platform/render/Icons.h) centred at cx, cy inside a box w x h, turned by
+// `turn` radians (clockwise on screen). False when the name is no icon.
+bool drawIcon(ImDrawList* dl, float cx, float cy, float w, float h, unsigned col, std::string_view name,
+              float turn = 0);
 
 class UiRenderer {
   public:

@@ -25,6 +25,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <vector>
@@ -133,8 +134,10 @@ struct Window::Impl {
     bool held[size_t(Key::Count)] = {}; // keyboard keys down, for the driving axes
     bool watchPaused = false;           // watching a replay: paused, stepping by key
     int watchSpeed = 1;                 // 1 or 2 times real speed
+    long watchFrames = 0;               // frames of the watched replay run so far
     SDL_GameController* pad = nullptr;  // the first pad plugged in
     SDL_JoystickID padId = -1;
+    enum class Shot { None, Written, Failed } shot = Shot::None; // the --screenshot picture
 
     // Plugging in, pulling out, buttons and sticks of the pad. SDL's button and axis
     // orders are the pad state's own; its sticks point y down.
@@ -276,10 +279,28 @@ bool Window::open(const WindowOptions& o) {
 
 int Window::run(Runtime& rt) {
     impl_->last = SDL_GetPerformanceCounter();
+    impl_->shot = Impl::Shot::None;
     for (long frame = 0; opts_.frames == 0 || frame < opts_.frames; ++frame)
         if (!playFrame(rt, frame)) break;
     impl_->remember();
-    return 0;
+    // A picture asked for and not written is a failed run, however the frames went.
+    ScreenshotState st = screenshotState();
+    if (st == ScreenshotState::NotTaken)
+        log::error("screenshot: not written, the game ended before frame " + std::to_string(opts_.frames));
+    return st == ScreenshotState::NotTaken || st == ScreenshotState::Failed ? 1 : 0;
+}
+
+Window::ScreenshotState Window::screenshotState() const {
+    if (opts_.screenshot.empty() || !opts_.frames) return ScreenshotState::NotAsked;
+    switch (impl_->shot) {
+    case Impl::Shot::Written:
+        return ScreenshotState::Written;
+    case Impl::Shot::Failed:
+        return ScreenshotState::Failed;
+    case Impl::Shot::None:
+        break;
+    }
+    return ScreenshotState::NotTaken;
 }
 
 // One frame played by hand: the player's events, the frame, the picture.
@@ -370,7 +391,7 @@ bool Window::playFrame(Runtime& rt, long frame) {
     UiCanvas drawn = UiCanvas::forWindow(float(w), float(hgt));
     impl_->uiRenderer.draw(impl_->ui, drawn);
     if (!opts_.screenshot.empty() && opts_.frames && frame == opts_.frames - 1)
-        saveScreenshot(opts_.screenshot);
+        m.shot = saveScreenshot(opts_.screenshot) ? Impl::Shot::Written : Impl::Shot::Failed;
     SDL_GL_SwapWindow(impl_->win);
     m.pace();
     m.openRequestedUrls(rt);
@@ -385,6 +406,15 @@ bool Window::playFrame(Runtime& rt, long frame) {
 
 bool Window::watchFrame(Runtime& rt, double dt) {
     Impl& m = *impl_;
+    // A still of the replay: its first frames run undrawn and unpaced, the last one asked
+    // for is drawn and written, and the watching ends there.
+    if (!opts_.screenshot.empty() && opts_.frames) {
+        rt.frame(dt);
+        if (++m.watchFrames < opts_.frames) return true;
+        drawFrame(rt);
+        m.shot = saveScreenshot(opts_.screenshot) ? Impl::Shot::Written : Impl::Shot::Failed;
+        return false;
+    }
     double freq = double(SDL_GetPerformanceFrequency());
     // Paused: keep the picture up and wait for a key.
     for (;;) {
@@ -447,7 +477,21 @@ bool Window::saveScreenshot(const std::string& path) {
     std::vector<unsigned char> px(size_t(w) * size_t(h) * 4);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     stbi_flip_vertically_on_write(1);
-    bool ok = stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4) != 0;
+    // Written through our own file so that a short write (a full disk) counts as failure.
+    struct Out {
+        std::FILE* file;
+        bool failed;
+    } out{std::fopen(path.c_str(), "wb"), false};
+    bool ok = out.file != nullptr;
+    if (out.file) {
+        auto put = [](void* ctx, void* data, int size) {
+            auto* o = static_cast<Out*>(ctx);
+            if (std::fwrite(data, 1, size_t(size), o->file) != size_t(size)) o->failed = true;
+        };
+        ok = stbi_write_png_to_func(put, &out, w, h, 4, px.data(), w * 4) != 0 && !out.failed;
+        ok = std::fclose(out.file) == 0 && ok;
+        if (!ok) std::remove(path.c_str()); // no half picture left behind
+    }
     if (!ok) log::error("screenshot: cannot write " + path);
     return ok;
 }

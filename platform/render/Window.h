@@ -40,9 +40,14 @@ class Window {
     // False (with one error line) when no window or GL context can be had.
     bool open(const WindowOptions& o);
     // Runs the game loop on `rt` until the player quits, the game asks to quit or the
-    // frame count is reached. Returns the process exit code.
+    // frame count is reached. Returns the process exit code: 1 when a screenshot was asked
+    // for and not written (one error line says why).
     int run(Runtime& rt);
     bool saveScreenshot(const std::string& path);
+    // The --screenshot picture after a run (`run`, or a watched replay's still): a write
+    // that failed has logged its line; NotTaken means the run ended before its frame.
+    enum class ScreenshotState { NotAsked, Written, Failed, NotTaken };
+    ScreenshotState screenshotState() const;
     // Watching a replay: runs one frame of `dt` seconds in the window at real speed and
     // draws it; the window's keys are the viewer's (Space pauses, N or Period steps one
     // frame while paused, 2 toggles twice the speed, Escape stops). False once the viewer

@@ -109,6 +109,7 @@ int runHeadlessReplay(const HeadlessReplayOptions& options) {
         runner.setFrameDriver([&rt, &options](double dt) { return options.frameDriver(rt, dt); });
     if (options.onRuntime) options.onRuntime(rt);
     int code = runner.run();
+    if (options.onRuntimeEnd) options.onRuntimeEnd(rt);
     if (options.printHash) std::printf("hash %s\n", hashText(stateHash(rt)).c_str());
     prefs().saveNow();
     return code;

@@ -20,9 +20,10 @@ struct HeadlessReplayOptions {
     bool builtInScenes = true;
     bool printHash = false; // "hash HEX" of the state when the run ends
     // Watching in a window: runs each frame (false stops the run), and sees the runtime
-    // once it exists (to attach sound).
+    // once it exists (to attach sound) and once more before it goes (to detach it).
     std::function<bool(Runtime&, double)> frameDriver;
     std::function<void(Runtime&)> onRuntime;
+    std::function<void(Runtime&)> onRuntimeEnd;
 };
 
 int runHeadlessReplay(const HeadlessReplayOptions& options);

@@ -207,16 +207,16 @@ void LocalGameServices::save() const {
     std::filesystem::create_directories(dataDir(), ec);
     // Written beside and renamed over, so a crash mid-write leaves the old file whole.
     std::string path = dataDir() + "/" + kFile, tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << j.dump(1) << "\n";
-        if (!out) {
-            log::error(std::string("Cannot write the local service record ") + kFile);
-            return;
-        }
+    // The stream is closed and checked before the rename: a full disk shows only when the
+    // buffer is written out, and a short file must never replace the whole one.
+    std::ofstream out(tmp, std::ios::trunc);
+    out << j.dump(1) << "\n";
+    out.close();
+    if (out) std::filesystem::rename(tmp, path, ec);
+    if (!out || ec) {
+        std::filesystem::remove(tmp, ec);
+        log::error(std::string("Cannot write the local service record ") + kFile);
     }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) log::error(std::string("Cannot write the local service record ") + kFile);
 }
 
 } // namespace hy

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -22,25 +23,61 @@ PushMessaging* g_messaging = nullptr;
 PushNotifications* g_notifications = nullptr;
 Attribution* g_attribution = nullptr;
 
-// Appends one JSON line to a file of the data folder; `ownerOnly` files are created 0600.
-// A link planted in the data folder is never followed, and an owner-only file is made
-// 0600 whatever mode it had before.
-void appendLine(const char* file, const nlohmann::json& j, bool ownerOnly = false) {
-    makeDataDir();
-    std::string path = dataDir() + "/" + file;
-    int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, ownerOnly ? 0600 : 0644);
-    if (fd < 0 || (ownerOnly && ::fchmod(fd, 0600) != 0)) {
-        if (fd >= 0) ::close(fd);
-        log::error(std::string("Cannot write the local service record ") + file);
-        return;
+// Cuts a torn last line (one that a failed or interrupted append left without its newline)
+// off the end of the file, so that it is neither read back as a record nor glued to the
+// next one. False when the file cannot be read or cut.
+bool dropTornTail(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return false;
+    off_t end = st.st_size;
+    char buf[4096];
+    while (end > 0) {
+        off_t from = end > off_t(sizeof buf) ? end - off_t(sizeof buf) : 0;
+        ssize_t n = ::pread(fd, buf, size_t(end - from), from);
+        if (n < 0 && errno == EINTR) continue;
+        if (n != end - from) return false;
+        for (ssize_t i = n; i > 0; --i)
+            if (buf[i - 1] == '\n') {
+                off_t keep = from + i;
+                return keep == st.st_size || ::ftruncate(fd, keep) == 0;
+            }
+        end = from;
     }
-    std::string line = j.dump() + "\n";
-    ssize_t n = ::write(fd, line.data(), line.size());
-    (void)n;
-    ::close(fd);
+    return st.st_size == 0 || ::ftruncate(fd, 0) == 0;
 }
 
+// Writes all of `data` at the end of the file, going on after short and interrupted writes.
+// On failure the part already written is cut off again (a part line has no newline yet).
+bool appendAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (done > 0) dropTornTail(fd); // if even this fails, the next append cuts it
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+} // namespace
+
+bool appendRecordLine(const char* file, const nlohmann::json& j, bool ownerOnly) {
+    makeDataDir();
+    std::string path = dataDir() + "/" + file;
+    // A link planted in the data folder is never followed, and an owner-only file is made
+    // 0600 whatever mode it had before.
+    int fd =
+        ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, ownerOnly ? 0600 : 0644);
+    bool ok = fd >= 0 && (!ownerOnly || ::fchmod(fd, 0600) == 0) && dropTornTail(fd) &&
+              appendAll(fd, j.dump() + "\n");
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (!ok) log::error(std::string("Cannot write the local service record ") + file);
+    return ok;
+}
+
+namespace {
 const bool installed = [] {
     registerServiceReset([] {
         localAnalytics().reset();
@@ -142,12 +179,12 @@ void LocalAnalytics::checkAndFixDependencies(std::function<void(DependencyStatus
 
 void LocalAnalytics::setCollectionEnabled(bool on) {
     collection_ = on;
-    appendLine("analytics.jsonl", {{"type", "collection"}, {"enabled", on}});
+    appendRecordLine("analytics.jsonl", {{"type", "collection"}, {"enabled", on}});
 }
 
 void LocalAnalytics::setSessionTimeout(double seconds) {
     sessionTimeout_ = seconds;
-    appendLine("analytics.jsonl", {{"type", "sessionTimeout"}, {"seconds", seconds}});
+    appendRecordLine("analytics.jsonl", {{"type", "sessionTimeout"}, {"seconds", seconds}});
 }
 
 void LocalAnalytics::logEvent(const std::string& name, const std::vector<AnalyticsParameter>& params) {
@@ -155,7 +192,7 @@ void LocalAnalytics::logEvent(const std::string& name, const std::vector<Analyti
     nlohmann::json p = nlohmann::json::object();
     for (auto& a : params)
         p[a.name] = a.value;
-    appendLine("analytics.jsonl", {{"type", "event"}, {"name", name}, {"params", p}});
+    appendRecordLine("analytics.jsonl", {{"type", "event"}, {"name", name}, {"params", p}});
 }
 
 // ---- push ----
@@ -171,14 +208,14 @@ void LocalPush::deliverToken(const std::string& token) {
 }
 
 void LocalPush::deliverMessage(const std::string& from) {
-    appendLine("push.jsonl", {{"type", "message"}, {"from", from}});
+    appendRecordLine("push.jsonl", {{"type", "message"}, {"from", from}});
     serviceQueue().post(
         [this, from] { messageReceived.emit(*this, MessageReceivedEvent{PushMessage{from}}); });
 }
 
 void LocalPush::initialize(const std::string& appKey) {
     initKey_ = appKey;
-    appendLine("push.jsonl", {{"type", "initialize"}});
+    appendRecordLine("push.jsonl", {{"type", "initialize"}});
 }
 
 // ---- attribution ----
@@ -190,18 +227,18 @@ void LocalAttribution::reset() {
 
 void LocalAttribution::trackAdRevenue(const AdRevenueRecord& r) {
     revenue_.push_back(r);
-    appendLine("attribution.jsonl",
-               {{"type", "adRevenue"},
-                {"source", r.source},
-                {"revenue", r.revenue},
-                {"currency", r.currency},
-                {"network", r.network}},
-               true);
+    appendRecordLine("attribution.jsonl",
+                     {{"type", "adRevenue"},
+                      {"source", r.source},
+                      {"revenue", r.revenue},
+                      {"currency", r.currency},
+                      {"network", r.network}},
+                     true);
 }
 
 void LocalAttribution::setPushToken(const std::string& token) {
     pushToken_ = token;
-    appendLine("attribution.jsonl", {{"type", "pushToken"}, {"token", token}}, true);
+    appendRecordLine("attribution.jsonl", {{"type", "pushToken"}, {"token", token}}, true);
 }
 
 } // namespace hy

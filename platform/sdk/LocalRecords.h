@@ -7,6 +7,8 @@
 #include "platform/sdk/Attribution.h"
 #include "platform/sdk/PushMessaging.h"
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +18,12 @@ namespace hy {
 
 std::optional<DependencyStatus>
 dependencyStatusFromName(std::string_view n); // "available", "unavailable", or a status name
+
+// Appends `j` as one line to `file` in the data folder (`ownerOnly`: created 0600). Short
+// and interrupted writes are carried on; a line that cannot be written whole is taken off
+// again and logged, and false returned. A torn last line that an earlier run left behind is
+// cut off first, so every line in the file is a whole record.
+bool appendRecordLine(const char* file, const nlohmann::json& j, bool ownerOnly = false);
 
 class LocalAnalytics : public AnalyticsPlatform, public AnalyticsService {
   public:

@@ -20,12 +20,15 @@ std::string findFile() {
     fs::path cwd = fs::current_path(ec) / "config" / "settings.json";
     if (!ec && fs::exists(cwd, ec)) return cwd.string();
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        for (fs::path d = exe.parent_path(); !d.empty(); d = d.parent_path()) {
-            fs::path p = d / "config" / "settings.json";
-            if (fs::exists(p, ec)) return p.string();
-            if (d == d.root_path()) break;
-        }
+    if (ec) return "";
+    // Installed: <prefix>/bin/heavyyard reads <prefix>/share/heavyyard/config/settings.json.
+    fs::path installed = exe.parent_path().parent_path() / "share" / "heavyyard" / "config" / "settings.json";
+    if (fs::exists(installed, ec)) return installed.string();
+    for (fs::path d = exe.parent_path(); !d.empty(); d = d.parent_path()) {
+        fs::path p = d / "config" / "settings.json";
+        if (fs::exists(p, ec)) return p.string();
+        if (d == d.root_path()) break;
+    }
     return "";
 }
 } // namespace

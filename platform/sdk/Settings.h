@@ -2,8 +2,9 @@
 // The build's settings: identifiers and keys the game must not carry in its code (ad unit
 // identifiers, store-link application identifiers, the push-notification key) and the
 // behaviour of the local services. They are read from one JSON file:
-//   $HEAVYYARD_SETTINGS, else config/settings.json under the working folder, else under
-//   the executable's folder or one of its parents.
+//   $HEAVYYARD_SETTINGS, else config/settings.json under the working folder, else (an
+//   installed game) <prefix>/share/heavyyard/config/settings.json for <prefix>/bin, else
+//   config/settings.json under the executable's folder or one of its parents.
 // A scene field may name a setting instead of holding a value: "setting:ads.bannerUnitId".
 
 #include <nlohmann/json.hpp>

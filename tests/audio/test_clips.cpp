@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -147,6 +148,47 @@ TEST(ClipFiles, WavRoundTripAndBadFilesSayWhy) {
     for (const char* f : {"bad.wav", "bad.ogg", "missing.wav"}) {
         EXPECT_FALSE(hy::loadClipFile((dir / f).string(), back, err)) << f;
         EXPECT_NE(err.find(f), std::string::npos) << err;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A real Ogg Vorbis file, encoded at test time by the system's encoder from a WAV we write:
+// the decoder gives back its rate, its channels in order, its length and its tones.
+TEST(ClipFiles, OggVorbisDecodesToTheEncodedSound) {
+    if (std::system("command -v oggenc >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "oggenc (vorbis-tools, installed by scripts/setup) is not here";
+    auto dir = std::filesystem::temp_directory_path() / "hy_clip_ogg";
+    std::filesystem::create_directories(dir);
+    struct Case {
+        int rate;
+        std::vector<double> tones; // Hz, one per channel
+    };
+    for (const Case& c : {Case{44100, {440}}, Case{22050, {440, 1250}}}) {
+        const int channels = int(c.tones.size()), frames = c.rate / 2;
+        hy::Pcm in;
+        in.rate = c.rate;
+        in.channels = channels;
+        for (int f = 0; f < frames; ++f)
+            for (double hz : c.tones)
+                in.samples.push_back(int16_t(16000 * std::sin(2 * M_PI * hz * f / c.rate)));
+        const std::string wav = (dir / "tone.wav").string(), ogg = (dir / "tone.ogg").string();
+        ASSERT_TRUE(hy::saveWav(wav, in));
+        ASSERT_EQ(std::system(("oggenc -Q -o '" + ogg + "' '" + wav + "'").c_str()), 0);
+
+        hy::Pcm out;
+        std::string err;
+        ASSERT_TRUE(hy::loadClipFile(ogg, out, err)) << err;
+        EXPECT_EQ(out.rate, c.rate);
+        ASSERT_EQ(out.channels, channels);
+        EXPECT_EQ(out.samples.size(), in.samples.size());
+        for (int ch = 0; ch < channels; ++ch) {
+            std::vector<float> x;
+            for (size_t i = size_t(ch); i < out.samples.size(); i += size_t(channels))
+                x.push_back(out.samples[i] / 32768.0f);
+            EXPECT_NEAR(listen::dominant(x, c.rate, 200, 2000, 10), c.tones[size_t(ch)], 10)
+                << "channel " << ch;
+            EXPECT_NEAR(listen::rms(x), 16000 / 32768.0 / std::sqrt(2.0), 0.03) << "channel " << ch;
+        }
     }
     std::filesystem::remove_all(dir);
 }

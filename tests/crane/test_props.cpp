@@ -174,14 +174,18 @@ TEST_F(PropsTest, SlingsFollowWhileHangingAndGoWithTheCut) {
 }
 
 // The buttons test neither reach nor state; a cut of a free cargo changes nothing, and a
-// second tie does not stack a second joint that the cut would leave behind.
+// second tie does not stack a second joint that the cut would leave behind, nor clunk again.
 TEST_F(PropsTest, ButtonsIgnoreReachAndState) {
     a.props->kes();
     EXPECT_TRUE(a.props->cargoCapture_Bool);
     EXPECT_FALSE(tied(a));
+    auto& clunk = hook->add<hy::AudioSource>();
     a.props->bagla();
     a.props->bagla();
     EXPECT_EQ(a.obj->getAll<hy::FixedJoint>().size(), 1u);
+    // The tie clunks on the hook once; the second tie that changes nothing is silent.
+    EXPECT_EQ(clunk.oneShotCount(), 1);
+    EXPECT_EQ(clunk.lastOneShot().name, "hook_clunk");
     EXPECT_FALSE(a.props->cargoCapture_Bool);
     a.props->kes();
     EXPECT_FALSE(tied(a));

@@ -112,3 +112,30 @@ TEST_F(KinematicTest, ASectionPushesACrateItMeetsAndDoesNotPassThrough) {
         frames(1);
     }
 }
+
+// A machine's own moving part swung through the machine's body leaves it where it stands
+// (it hangs on that body: its linkage, not its steel, is what meets the frame), yet still
+// shoves a loose body of the same mass that is not its machine.
+TEST_F(KinematicTest, APartPassesThroughTheBodyItIsMountedOnButPushesOthers) {
+    ground();
+    for (bool mounted : {true, false}) {
+        SCOPED_TRACE(mounted);
+        auto& machine = box("Machine", {0, 0.5f, 0}, {2, 1, 2}, 2000);
+        auto& part = box("Part", {-2, 0.5f, 0}, {0.6f, 0.6f, 0.6f}, 1, mounted ? &machine : nullptr);
+        part.get<RigidBody>()->setKinematic(true);
+        frames(30);
+        Vec3 start = machine.transform().position();
+        auto& m = part.add<Mover>();
+        m.to = mounted ? Vec3{2, 0, 0} : Vec3{2, 0.5f, 0};
+        m.speed = 1;
+        frames(60 * 4);
+        float moved = (machine.transform().position() - start).length();
+        if (mounted)
+            EXPECT_LT(moved, 0.01f);
+        else
+            EXPECT_GT(moved, 0.5f);
+        destroy(part);
+        destroy(machine);
+        frames(1);
+    }
+}

@@ -45,9 +45,9 @@ TEST(GirisScene, EverySeriesScreenCoversEachLockedLevelWithAClickableLock) {
         {"TruckSelect", 6, 0, locksOf<LevelSelect>},
         {"ForkliftSelect", 6, 0, locksOf<LevelSelectForklift>},
         {"TractorSelect", 4, 1, locksOf<LevelSelectTraktor>},
-        {"CraneSelect", 4, 1, locksOf<LevelSelectvinc>},
+        {"CraneSelect", 5, 1, locksOf<LevelSelectvinc>},
         {"DozerSelect", 4, 0, locksOf<SeriesLevelSelect>},
-        {"BackhoeSelect", 3, 0, locksOf<SeriesLevelSelect>},
+        {"BackhoeSelect", 4, 0, locksOf<SeriesLevelSelect>},
     };
     for (const Screen& s : screens) {
         SCOPED_TRACE(s.name);

@@ -2,6 +2,7 @@
 
 #include "Fixture.h"
 #include "platform/physics/Physics.h"
+#include "progress/PileGoal.h"
 #include "progress/kargo.h"
 #include "progress/paletkontrol.h"
 #include "progress/parket.h"
@@ -139,3 +140,75 @@ TEST_F(GoalTest, PaletkontrolRepeatsItsSequenceWhileTheLoadStays) {
 }
 
 } // namespace
+
+// A pile goal counts bodies of loose material, not colliders, and only what stays.
+class PileGoalTest : public ProgressTest {
+  protected:
+    void SetUp() override {
+        ProgressTest::SetUp();
+        open("oyun");
+        finish = &make("Finish");
+        finish->setActive(false);
+        lit = &make("Lit");
+        lit->setActive(false);
+        goal = &make("Goal").add<PileGoal>();
+        goal->finish = finish;
+        goal->lit = lit;
+        goal->label = &make("Count").add<hy::Text>();
+        goal->needed = 2;
+        goal->hold = 2;
+        frames(1);
+    }
+    // A body tagged "Cargo" with a collider of its own and one on a child, as a clod
+    // that a scene builds of two boxes has.
+    std::pair<hy::Collider*, hy::Collider*> clod(const std::string& name) {
+        auto& o = make(name);
+        o.setTag("Cargo");
+        o.add<hy::RigidBody>();
+        auto* a = &o.add<hy::BoxCollider>();
+        auto* b = &make(name + "Top", &o).add<hy::BoxCollider>();
+        return {a, b};
+    }
+    hy::SceneObject *finish = nullptr, *lit = nullptr;
+    PileGoal* goal = nullptr;
+};
+
+TEST_F(PileGoalTest, ABodyCountsOnceWhileAnyOfItsCollidersIsInside) {
+    auto [a, b] = clod("Clod");
+    auto& stranger = make("Truck").add<hy::BoxCollider>();
+    goal->onVolumeEnter(stranger);
+    goal->onVolumeEnter(*a);
+    goal->onVolumeEnter(*b);
+    EXPECT_EQ(goal->count(), 1);
+    EXPECT_EQ(goal->label->text, "1 / 2");
+    goal->onVolumeLeave(*a);
+    EXPECT_EQ(goal->count(), 1);
+    goal->onVolumeLeave(*b);
+    goal->onVolumeLeave(stranger);
+    EXPECT_EQ(goal->count(), 0);
+    EXPECT_EQ(goal->label->text, "0 / 2");
+}
+
+TEST_F(PileGoalTest, TheCountMustHoldForTheHoldTimeAndALoadPassingThroughDoesNotCount) {
+    auto [a, aTop] = clod("A");
+    auto [b, bTop] = clod("B");
+    goal->onVolumeEnter(*a);
+    goal->onVolumeEnter(*b);
+    EXPECT_TRUE(lit->activeSelf());
+    run(1.5);
+    goal->onVolumeLeave(*b); // pushed through and out again
+    EXPECT_FALSE(lit->activeSelf());
+    run(1);
+    EXPECT_FALSE(finish->activeSelf());
+    goal->onVolumeEnter(*bTop); // back in: the hold starts again
+    run(1.9);
+    EXPECT_FALSE(finish->activeSelf());
+    run(0.15);
+    EXPECT_TRUE(finish->activeSelf());
+    // Once won it stays won: a load leaving afterwards does not hide or reshow the panel.
+    finish->setActive(false);
+    goal->onVolumeLeave(*bTop);
+    goal->onVolumeEnter(*bTop);
+    run(3);
+    EXPECT_FALSE(finish->activeSelf());
+}

@@ -1,18 +1,22 @@
 // Tests that look: a small yard rendered offscreen, checked for what the picture must show
-// (a shadow, the sky's gradient, a lit lamp, a label's text, softened edges) rather than
-// for exact pixels.
+// (a shadow, the sky's gradient, a lit lamp, a label's text, softened edges, icons inside
+// their buttons, a panel over what it covers) rather than for exact pixels.
 
 #include "platform/core/Scene.h"
+#include "platform/render/Icons.h"
 #include "platform/render/Mat4.h"
 #include "platform/render/Render.h"
 #include "platform/render/Window.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/UiLayout.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <vector>
 
 using namespace hy;
@@ -241,6 +245,106 @@ TEST_F(LookTest, MultisamplingSoftensASlantedEdge) {
     renderSettings().quality = 2;
     Picture soft = shoot();
     EXPECT_GT(between(soft), between(hard) + 40) << between(soft) << " vs " << between(hard);
+}
+
+// The on-screen layer over a black backdrop: what is drawn where.
+struct UiLookTest : LookTest {
+    void SetUp() override {
+        LookTest::SetUp();
+        auto& back = s.createObject("Backdrop");
+        Image& bg = back.add<Image>();
+        bg.position = {960, 540, 0};
+        bg.size = {1920, 1080};
+        bg.color = {0, 0, 0, 1};
+    }
+    Button& button(const std::string& name, const std::string& icon, Vec3 pos, Vec2 size) {
+        Button& b = s.createObject(name).add<Button>();
+        b.icon = icon;
+        b.position = pos;
+        b.size = size;
+        b.color = {0.12f, 0.15f, 0.19f, 1};
+        return b;
+    }
+    // Reference pixels (from the bottom left) to the picture's pixels (from the top left).
+    static int px(float x) { return int(x * kW / 1920); }
+    static int py(float y) { return int((1080 - y) * kH / 1080); }
+    // Near-white pixels in a box given in reference pixels.
+    static int white(const Picture& p, float x0, float y0, float x1, float y1) {
+        int n = 0;
+        for (int y = py(y1); y < py(y0); ++y)
+            for (int x = px(x0); x < px(x1); ++x)
+                n += p.at(x, y).sum() > 600;
+        return n;
+    }
+};
+
+TEST_F(UiLookTest, AnIconIsDrawnInsideItsButtonAndAnUnknownOneNotAtAll) {
+    button("Engine", "engine", {480, 540, 0}, {480, 480});
+    button("Typo", "engnie", {1440, 540, 0}, {480, 480});
+    SHOOT(p);
+    int inside = white(p, 300, 360, 660, 720);
+    EXPECT_GT(inside, 150);                          // the white pictogram fills its middle
+    EXPECT_EQ(white(p, 240, 300, 720, 780), inside); // and nothing spills past the button
+    EXPECT_EQ(white(p, 1200, 300, 1680, 780), 0);    // a misspelt icon draws nothing
+}
+
+TEST_F(UiLookTest, ADirectionArrowSitsBesideItsGlyphInAWideButton) {
+    // The arrow alone fills the right part of a wide button; the glyph the left part.
+    button("RopeDown", "rope_down", {960, 540, 0}, {1200, 480});
+    SHOOT(p);
+    int left = white(p, 360, 300, 900, 780), right = white(p, 1020, 300, 1560, 780);
+    EXPECT_GT(left, 60);
+    EXPECT_GT(right, 60);
+    // The arrow points down: its head, the wider end, is in the lower half.
+    EXPECT_GT(white(p, 1020, 300, 1560, 540), white(p, 1020, 540, 1560, 780));
+}
+
+TEST_F(UiLookTest, ATurnedSpriteTurnsItsPictogram) {
+    // An up arrow turned a quarter counter-clockwise points left: its head on the left.
+    Image& needle = s.createObject("Needle").add<Image>();
+    needle.sprite = "arrow_up";
+    needle.position = {960, 540, 0};
+    needle.size = {600, 600};
+    needle.color = {1, 1, 1, 1};
+    needle.rotation = 90;
+    SHOOT(p);
+    int left = white(p, 660, 240, 960, 840), right = white(p, 960, 240, 1260, 840);
+    EXPECT_GT(left, right + 40) << left << " vs " << right;
+}
+
+TEST_F(UiLookTest, APanelShownLaterCoversTheButtonUnderIt) {
+    button("Quit", "close", {960, 540, 0}, {480, 480});
+    Image& panel = s.createObject("Panel").add<Image>();
+    panel.position = {960, 540, 0};
+    panel.size = {1200, 800};
+    panel.color = {0.9f, 0.22f, 0.2f, 1};
+    SHOOT(p);
+    // The panel's red where the button and its white cross would be.
+    Picture::Rgb c = p.at(px(960), py(540));
+    EXPECT_GT(c.r, 200);
+    EXPECT_LT(c.g, 90);
+    EXPECT_EQ(white(p, 720, 300, 1200, 780), 0);
+    // And the touch goes to the panel, not to the button drawn under it.
+    UiList list;
+    list.update(rt);
+    UiCanvas canvas = UiCanvas::forWindow(kW, kH);
+    EXPECT_EQ(list.hit({float(px(960)), float(py(540))}, canvas), nullptr);
+}
+
+TEST(Icons, EveryIconTheShippedScenesNameIsOne) {
+    namespace fs = std::filesystem;
+    int seen = 0;
+    for (const auto& f : fs::recursive_directory_iterator(fs::path(HY_SOURCE_DIR) / "scenes")) {
+        if (f.path().extension() != ".json") continue;
+        std::ifstream in(f.path());
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        static const std::regex named("\"(icon|sprite)\"\\s*:\\s*\"([^\"]*)\"");
+        for (std::sregex_iterator m(text.begin(), text.end(), named), end; m != end; ++m) {
+            ++seen;
+            EXPECT_TRUE(isIconName((*m)[2].str())) << f.path().filename() << ": " << (*m)[2];
+        }
+    }
+    EXPECT_GT(seen, 50);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The window draws the scene from its camera and the on-screen layer over it
 // (offscreen GL, so it runs without a display).
 
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Render.h"
 #include "platform/render/Window.h"
@@ -48,7 +49,7 @@ TEST(Window, DrawsTheCameraViewAndTheOnScreenLayer) {
     o.frames = 2;
     o.screenshot = (std::filesystem::temp_directory_path() / "hy-window-test.png").string();
     if (!w.open(o)) GTEST_SKIP() << "no offscreen OpenGL here";
-    w.run(rt);
+    EXPECT_EQ(w.run(rt), 0);
     renderSettings().sky = nullptr;
 
     int iw = 0, ih = 0, n = 0;
@@ -65,6 +66,44 @@ TEST(Window, DrawsTheCameraViewAndTheOnScreenLayer) {
     EXPECT_GT(corner.b, 200); // the sky material's blue above, paling towards the horizon
     EXPECT_GT(corner.b, corner.r + 100);
     EXPECT_GT(left.g, 200); // the green image on the left
+}
+
+TEST(Window, AScreenshotThatCannotBeWrittenFailsTheRun) {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const std::filesystem::path missing = std::filesystem::temp_directory_path() / "hy-no-such-folder";
+    std::filesystem::remove_all(missing);
+    struct Case {
+        const char* what;
+        bool quitFirst; // the game asks to quit before the picture's frame
+        std::string line;
+    };
+    const std::string path = (missing / "shot.png").string();
+    for (const Case& c :
+         {Case{"folder missing", false, "screenshot: cannot write " + path},
+          Case{"quit before frame 3", true, "screenshot: not written, the game ended before frame 3"}}) {
+        Runtime rt;
+        rt.scene().createObject("Camera").add<Camera>();
+        if (c.quitFirst) std::filesystem::create_directories(missing);
+        Window w;
+        WindowOptions o;
+        o.width = 160;
+        o.height = 90;
+        o.frames = 3;
+        o.screenshot = path;
+        if (!w.open(o)) GTEST_SKIP() << "no offscreen OpenGL here";
+        if (c.quitFirst) rt.requestQuit();
+        log::clearLines();
+        EXPECT_EQ(w.run(rt), 1) << c.what;
+        size_t errors = 0;
+        for (auto& l : log::lines())
+            if (l.channel == LogChannel::Error) {
+                ++errors;
+                EXPECT_EQ(l.text, c.line) << c.what;
+            }
+        EXPECT_EQ(errors, 1u) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(path)) << c.what;
+    }
+    std::filesystem::remove_all(missing);
 }
 
 } // namespace

@@ -322,6 +322,39 @@ TEST_F(BinaryTest, TheWorkingFolderCannotSwapTheGamesScenes) {
     EXPECT_EQ(WEXITSTATUS(status), 1) << "the swapped menu was loaded";
 }
 
+TEST_F(BinaryTest, AScreenshotThatIsNotTakenFailsTheRun) {
+    const fs::path shot = dir / "shot.png";
+    std::ofstream(dir / "short.replay") << "scene probe_basic\nframes 2\n";
+    struct Case {
+        const char* driver;
+        std::string args;
+        std::string line;
+    };
+    // No video driver: the game would go on headless, but the picture cannot be taken; a
+    // watched replay that ends before the picture's frame has none to take.
+    const std::string noWindow = "screenshot: cannot write " + shot.string() + ": no window could be opened";
+    for (const Case& c : {
+             Case{"no-such-driver", "--scene probe_basic --frames 2", noWindow},
+             Case{"no-such-driver", "--replay '" + (dir / "short.replay").string() + "' --frames 2",
+                  noWindow},
+             Case{"offscreen", "--replay '" + (dir / "short.replay").string() + "' --frames 50",
+                  "screenshot: not written, the replay ended before frame 50"},
+         }) {
+        std::string cmd = "cd '" + std::string(HY_SOURCE_DIR) + "' && SDL_VIDEODRIVER=" + c.driver + " '" +
+                          HY_BINARY + "' --scenes tests/scenes --mute " + c.args + " --screenshot '" +
+                          shot.string() + "' --data-dir '" + (dir / "data").string() + "' >/dev/null 2>'" +
+                          (dir / "err").string() + "'";
+        int status = std::system(cmd.c_str());
+        std::string err = readAll(dir / "err");
+        if (std::string(c.driver) == "offscreen" &&
+            err.find("no window could be opened") != std::string::npos)
+            continue; // no offscreen OpenGL here
+        EXPECT_EQ(WEXITSTATUS(status), 1) << c.args;
+        EXPECT_NE(err.find(c.line), std::string::npos) << c.args << "\n" << err;
+        EXPECT_FALSE(fs::exists(shot)) << c.args;
+    }
+}
+
 TEST_F(BinaryTest, TheStoreIsTemporaryUnlessADataDirIsGiven) {
     GameRun temp = run("prefs int Coins 7\nexpect pref int Coins 7\n");
     EXPECT_EQ(temp.code, 0) << temp.err;

@@ -1,5 +1,6 @@
 // The local service records in the data folder: the push token's file is the owner's
-// alone and never written through a planted link.
+// alone and never written through a planted link; every line on disk is a whole record,
+// whatever a full disk or an earlier interrupted write did.
 
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
@@ -7,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -28,6 +32,27 @@ class LocalRecordsTest : public ::testing::Test {
     }
     fs::path dir;
 };
+
+std::string contents(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Each line parses as a JSON object, and the file ends with a newline.
+std::vector<nlohmann::json> wholeRecords(const fs::path& p) {
+    std::string text = contents(p);
+    EXPECT_TRUE(text.empty() || text.back() == '\n') << text;
+    std::vector<nlohmann::json> out;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        EXPECT_TRUE(j.is_object()) << line;
+        out.push_back(j);
+    }
+    return out;
+}
 
 TEST_F(LocalRecordsTest, ThePushTokenFileIsTheOwnersAlone) {
     fs::create_directories(dir / "data");
@@ -52,6 +77,50 @@ TEST_F(LocalRecordsTest, TheDataFolderIsMadeOwnerOnly) {
     hy::localAttribution().setPushToken("tok-123");
     EXPECT_EQ(fs::status(dir / "data").permissions() & (fs::perms::group_all | fs::perms::others_all),
               fs::perms::none);
+}
+
+TEST_F(LocalRecordsTest, ATornLastLineIsCutBeforeTheNextRecord) {
+    // What a run that died in the middle of a write leaves: whole lines, then part of one.
+    fs::create_directories(dir / "data");
+    for (std::string tail : {R"({"type":"pushToken","tok)", "{", ""}) {
+        std::ofstream(dir / "data/attribution.jsonl", std::ios::trunc) << "{\"type\":\"first\"}\n" << tail;
+        hy::localAttribution().setPushToken("tok-123");
+        auto records = wholeRecords(dir / "data/attribution.jsonl");
+        ASSERT_EQ(records.size(), 2u) << "tail " << tail;
+        EXPECT_EQ(records[0]["type"], "first");
+        EXPECT_EQ(records[1]["token"], "tok-123");
+    }
+    // A file that is nothing but a torn line.
+    std::ofstream(dir / "data/push.jsonl", std::ios::trunc) << R"({"type":"init)";
+    hy::localPush().initialize("key");
+    EXPECT_EQ(wholeRecords(dir / "data/push.jsonl").size(), 1u);
+}
+
+TEST_F(LocalRecordsTest, AFullDiskLeavesNoPartLineAndSaysSo) {
+    fs::create_directories(dir / "data");
+    const fs::path file = dir / "data/analytics.jsonl";
+    std::ofstream(file) << "{\"type\":\"first\"}\n";
+    const std::string before = contents(file);
+    // The file may grow by 10 bytes only: the record's write is cut short, and the rest of
+    // it fails (EFBIG instead of the signal), as on a disk that fills up mid-line.
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = before.size() + 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    hy::localAnalytics().logEvent("level_up", {{"level", 3}});
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(contents(file), before);
+    ASSERT_FALSE(hy::log::lines().empty());
+    EXPECT_EQ(hy::log::lines().back().text, "Cannot write the local service record analytics.jsonl");
+    // Room again: the next record goes in whole, right after the old one.
+    hy::localAnalytics().logEvent("level_start", {{"level", 4}});
+    auto records = wholeRecords(file);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[1]["name"], "level_start");
 }
 
 } // namespace

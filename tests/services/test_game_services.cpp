@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -127,6 +129,27 @@ TEST_F(GamesTest, RecordsLastAcrossRunsInTheDataFolderAndADamagedFileCostsOnlyTh
     EXPECT_EQ(localGames().best("forklift_score"), std::nullopt);
     EXPECT_EQ(errors(),
               (std::vector<std::string>{"Game services: games.json is not readable; starting without it"}));
+}
+
+TEST_F(GamesTest, AFullDiskKeepsTheRecordsAlreadyWritten) {
+    signIn();
+    localGames().submitScore("forklift_score", 2500, nullptr);
+    // The disk fills: files may grow by 10 bytes at most (EFBIG instead of the signal).
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    localGames().submitScore("forklift_score", 3000, nullptr);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(errors(), (std::vector<std::string>{"Cannot write the local service record games.json"}));
+    EXPECT_FALSE(std::filesystem::exists(dir / "games.json.tmp"));
+    localGames().reset(); // the next run reads what was kept
+    EXPECT_TRUE(localGames().signedIn());
+    EXPECT_EQ(localGames().best("forklift_score"), 2500);
 }
 
 TEST_F(GamesTest, AWinSubmitsTheSeriesScoreTheLevelTimeAndTheWinAchievements) {

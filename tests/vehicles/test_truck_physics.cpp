@@ -254,4 +254,18 @@ TEST_F(TruckWorld, WheelModelsSitOnTheirOwnContacts) {
     }
 }
 
+// A tractor's smaller front tyres: the front models sit on frontWheelRadius, the back ones
+// keep wheelRadius.
+TEST_F(TruckWorld, FrontModelsSitOnTheirOwnRadiusWhenItIsSet) {
+    ctl->frontWheelRadius = 0.3f;
+    run(2, 0);
+    const auto& rec = ctl->wheelRecords();
+    const float height[] = {0.3f, 0.3f, 0.5f, 0.5f}; // FL, FR, BL, BR
+    for (size_t i = 0; i < rec.size(); ++i) {
+        ASSERT_TRUE(rec[i].col->isGrounded()) << i;
+        EXPECT_NEAR(rec[i].wheelTransform->position().y - rec[i].col->groundHit()->point.y, height[i], 5e-3f)
+            << i;
+    }
+}
+
 } // namespace
