@@ -3,9 +3,9 @@
 // same meshes with the same programs, shading and shadows from a list made once, in the
 // same run. Quality 0, 1 and 2, and the scene with 1000 extra crates.
 //
-// BM_Render_Layer/Q/CRATES: GlRenderer::render (draw list, transforms, culling, batching,
+// BM_Render_Layer/Q/CRATES/MOVING: GlRenderer::render (draw list, transforms, culling, batching,
 // instance upload, shadow map, sky, meshes, ropes) and glFinish.
-// BM_Render_Bare/Q/CRATES: the same frame from matrices, batches and rope buffers computed
+// BM_Render_Bare/Q/CRATES/MOVING: the same frame from matrices, batches and rope buffers computed
 // once, uploaded once, drawn without culling.
 // BM_Render_Preset/...: quality 1's preset with one choice changed at a time.
 //
@@ -140,6 +140,7 @@ struct Bare {
     hy::Vec3 camRight, camUp, camFwd;
     float tanY = 0;
     int shadowW = 0, shadowH = 0, vw = 0, vh = 0;
+    bool shadowDrawn = false;
     hy::QualityPreset preset{};
 
     static GLuint program(const char* vs, const char* fs) {
@@ -331,6 +332,7 @@ struct Bare {
         tanY = std::tan(cam->fieldOfView * hy::kDeg2Rad * 0.5f);
         light = hy::defaultLighting(hy::renderSettings().sky, sun, ct.position());
         shadow = hy::sunShadow(ct.position(), camFwd, light.sunDir, preset);
+        shadowDrawn = false;
         // The scene has no point or spot lights: the program without them, as the layer's.
         int taps = shadow.cascades > 0 ? preset.shadowTaps : 0;
         GLuint& prog = meshProgs[taps];
@@ -391,12 +393,15 @@ struct Bare {
         glUseProgram(meshProg);
     }
 
-    void frame() {
+    // A moving scene redraws the shadow map every frame; a still one draws it once, as
+    // the layer keeps it while nothing moves.
+    void frame(bool moving) {
         bool off = preset.msaaSamples > 0 || vw != kW;
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_TRUE);
-        if (shadow.cascades > 0) {
+        if (shadow.cascades > 0 && (moving || !shadowDrawn)) {
+            shadowDrawn = true;
             glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
             glViewport(0, 0, shadowW, shadowH);
             glClear(GL_DEPTH_BUFFER_BIT);
@@ -516,6 +521,14 @@ bool ready(benchmark::State& st) {
     return true;
 }
 
+// In a moving scene the hook turns a degree a frame, so the layer must redraw the
+// shadow map each frame as in play.
+void turnHook(bool moving) {
+    if (!moving) return;
+    if (hy::SceneObject* hook = yard().rt.activeScene()->find("Hook"))
+        hook->transform().setRotation(hook->transform().rotation() * hy::Quat::euler({0, 1, 0}));
+}
+
 hy::GlRenderer& layer() {
     static hy::GlRenderer* r = [] {
         auto* g = new hy::GlRenderer;
@@ -528,7 +541,12 @@ hy::GlRenderer& layer() {
 void BM_Render_Layer(benchmark::State& st) {
     if (!ready(st)) return;
     static hy::GlRenderer* r = &layer();
-    timeFrames(st, [] { r->render(yard().rt, kW, kH); });
+    const bool moving = st.range(2) != 0;
+    timeFrames(st, [&] {
+        turnHook(moving);
+        r->render(yard().rt, kW, kH);
+    });
+    st.counters["shadow_kept"] = r->stats().shadowKept;
     st.counters["draws"] = r->stats().drawCalls;
     st.counters["instances"] = r->stats().instances;
     st.counters["culled"] = r->stats().culled;
@@ -540,13 +558,14 @@ void BM_Render_Bare(benchmark::State& st) {
     if (!ready(st)) return;
     static Bare* b = new Bare;
     b->snapshot(yard().rt);
-    timeFrames(st, [] { b->frame(); });
+    const bool moving = st.range(2) != 0;
+    timeFrames(st, [&] { b->frame(moving); });
     st.counters["batches"] = double(b->batches.size());
 }
 
 // One setting of a preset at a time against quality 1's (shadow map size, filter taps,
-// multisampling, render scale in percent), the layer on the scene without extra crates:
-// what each choice costs.
+// multisampling, render scale in percent), the layer on the moving scene without extra
+// crates: what each choice costs.
 void BM_Render_Preset(benchmark::State& st) {
     if (!gl().ok || !yard().ok) {
         st.SkipWithError("no offscreen OpenGL or scene here");
@@ -563,7 +582,10 @@ void BM_Render_Preset(benchmark::State& st) {
     rs.overridePreset = true;
     rs.preset = p;
     static hy::GlRenderer* r = &layer();
-    timeFrames(st, [] { r->render(yard().rt, kW, kH); });
+    timeFrames(st, [] {
+        turnHook(true);
+        r->render(yard().rt, kW, kH);
+    });
     rs.overridePreset = false;
 }
 
@@ -572,13 +594,14 @@ void BM_Render_Preset(benchmark::State& st) {
 const bool registered = [] {
     for (int crates : {0, 1000})
         for (int q : {0, 1, 2})
-            for (auto [name, fn] : {std::pair{"BM_Render_Layer", &BM_Render_Layer},
-                                    std::pair{"BM_Render_Bare", &BM_Render_Bare}})
-                benchmark::RegisterBenchmark(name, fn)
-                    ->Args({q, crates})
-                    ->ArgNames({"quality", "crates"})
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime();
+            for (int moving : {0, 1})
+                for (auto [name, fn] : {std::pair{"BM_Render_Layer", &BM_Render_Layer},
+                                        std::pair{"BM_Render_Bare", &BM_Render_Bare}})
+                    benchmark::RegisterBenchmark(name, fn)
+                        ->Args({q, crates, moving})
+                        ->ArgNames({"quality", "crates", "moving"})
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseRealTime();
     hy::QualityPreset q1 = hy::qualityPreset(1);
     const long size = q1.shadowMapSize, taps = q1.shadowTaps, msaa = q1.msaaSamples,
                scale = std::lround(q1.renderScale * 100);

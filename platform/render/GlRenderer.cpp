@@ -717,9 +717,34 @@ struct GlRenderer::Impl {
         finish(offscreen, windowFbo, vw, vh, w, h);
     }
 
+    // What the shadow map was drawn from: the cascades' matrices, then per caster batch its
+    // mesh, its instance counts and their matrices.
+    std::vector<float> shadowSource, shadowSourceNow;
+
     // Depth of every caster from the sun: the near cascade gets those in its box, the far
-    // one all of them.
+    // one all of them. Kept from an earlier frame when it would be drawn from the same
+    // casters with the same matrices (the boxes snap to texels, so a camera that moves a
+    // little keeps them): llvmpipe must finish the shadow map before the view can sample
+    // it, a wait that costs more than the drawing on a busy machine.
     void drawShadowMap(const SunShadow& shadow, const std::vector<Batch>& batches) {
+        std::vector<float>& src = shadowSourceNow;
+        src.clear();
+        for (const Mat4& m : shadow.viewProj)
+            src.insert(src.end(), m.m.begin(), m.m.end());
+        src.push_back(float(shadow.mapSize));
+        src.push_back(float(shadow.cascades));
+        for (const Batch& b : batches) {
+            if (b.key >> 63) continue;
+            src.insert(src.end(),
+                       {float((b.key >> 52) & 0xFF), float(b.nearEnd - b.nearBegin), float(b.end - b.first)});
+            for (size_t i = b.first; i < b.end; ++i)
+                src.insert(src.end(), scratch[i].m.begin(), scratch[i].m.end());
+        }
+        if (src == shadowSource && shadowSize == shadow.mapSize && shadowCascades == shadow.cascades) {
+            stats.shadowKept = true;
+            return;
+        }
+        std::swap(shadowSource, shadowSourceNow);
         ensureShadowMap(shadow.mapSize, shadow.cascades);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glViewport(0, 0, shadowSize * shadowCascades, shadowSize);

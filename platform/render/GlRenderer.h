@@ -56,12 +56,13 @@ Vec3 materialEmission(const Material* m);
 std::vector<float> ropeVertices(const PolylineRenderer& rope);
 
 struct RenderStats {
-    int drawCalls = 0;   // mesh batches drawn in the view (shadow pass not counted)
-    int instances = 0;   // mesh instances drawn in the view
-    int culled = 0;      // live meshes outside the view
-    int ropeUploads = 0; // rope buffers written this frame
-    int samples = 0;     // samples per pixel the view's target really has (0: none)
-    int casters = 0;     // instances drawn into the shadow map, all cascades
+    int drawCalls = 0;       // mesh batches drawn in the view (shadow pass not counted)
+    int instances = 0;       // mesh instances drawn in the view
+    int culled = 0;          // live meshes outside the view
+    int ropeUploads = 0;     // rope buffers written this frame
+    int samples = 0;         // samples per pixel the view's target really has (0: none)
+    int casters = 0;         // instances drawn into the shadow map, all cascades
+    bool shadowKept = false; // the shadow map was kept from an earlier frame (nothing moved)
 };
 
 class GlRenderer {

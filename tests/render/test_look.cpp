@@ -151,6 +151,22 @@ TEST_F(LookTest, ShadowsShowNearTheCameraAndFarAwayAtEveryQuality) {
     }
 }
 
+TEST_F(LookTest, AShadowFollowsItsCasterWhenOnlyTheCasterMoves) {
+    // The shadow map is kept while nothing moves; a caster that moves must redraw it.
+    ground();
+    box("Box", "Paint", {0.8f, 0.2f, 0.1f, 1}, {0, 1, 0}, {2, 2, 2});
+    s.find("Sun")->transform().setEuler({30, 90, 0});
+    SceneObject* b = s.find("Box");
+    rt.addStageHook(Stage::Input, [&] {
+        if (rt.time().frameCount() == 3) b->transform().setPosition({0, 1, 4});
+    });
+    Picture p = shoot(5);
+    if (p.px.empty()) GTEST_SKIP() << "no offscreen OpenGL here";
+    Picture::Rgb now = seen(p, {2.4f, 0, 4}), before = seen(p, {2.4f, 0, 0}), lit = seen(p, {2.4f, 0, 7.5f});
+    EXPECT_LT(now.sum(), lit.sum() * 0.8) << now.sum() << " vs " << lit.sum();
+    EXPECT_GT(before.sum(), lit.sum() * 0.9) << before.sum() << " vs " << lit.sum();
+}
+
 TEST_F(LookTest, TheSkyIsDeepBlueAtTheTopAndPaleAtTheHorizonWithASunDisc) {
     cam->transform().setPosition({0, 1, 0});
     cam->transform().setEuler({-20, 0, 0}); // looking a little up, along +z
