@@ -74,14 +74,42 @@ void VehicleController::driveTracks(bool hand) {
     if (hi > maxSpeed) cruise -= hi - maxSpeed;
     if (lo < -reverseSpeed) cruise += -reverseSpeed - lo;
     Vec3 fwd = body ? body->transform().forward() : Vec3::forward();
+    // Turning right (clockwise from above) runs the left side faster.
+    float targetL = clamp(cruise + turn, -reverseSpeed, maxSpeed);
+    float targetR = clamp(cruise - turn, -reverseSpeed, maxSpeed);
+    // Each side's torque in the ratio of its speed to the faster side's, so a loaded
+    // machine that reaches neither speed still turns.
+    float faster = std::max(std::fabs(targetL), std::fabs(targetR));
+    auto isLeft = [&](const PhysicsWheel& w) {
+        return body && body->transform().pointToLocal(w.transform().position()).x < 0;
+    };
+    auto groundSpeed = [&](const PhysicsWheel& w) {
+        return body ? dot(body->pointVelocity(w.transform().position()), fwd) : 0.0f;
+    };
+    // The sides' speeds (every wheel of a side runs at the side's speed).
+    float vL = 0, vR = 0;
+    int nL = 0, nR = 0;
+    for (PhysicsWheel* w : wheels) {
+        if (!w) continue;
+        if (isLeft(*w))
+            vL += groundSpeed(*w), ++nL;
+        else
+            vR += groundSpeed(*w), ++nR;
+    }
+    vL = nL ? vL / float(nL) : 0;
+    vR = nR ? vR / float(nR) : 0;
+    // Both sides held to the difference asked for, scaled to the speed the machine makes:
+    // an uneven load on the blade does not swing it off its line.
+    float sum = targetL + targetR;
+    float made = std::fabs(sum) > 0.01f ? clamp((vL + vR) / sum, 0.0f, 1.0f) : 1.0f;
+    float drift = (vL - vR) - (targetL - targetR) * made;
+    float hold = motorTorque * clamp(drift / 0.2f, -1.0f, 1.0f);
     for (PhysicsWheel* w : wheels) {
         if (!w) continue;
         w->steerAngle = 0;
-        Vec3 at = w->transform().position();
-        // Turning right (clockwise from above) runs the left side faster.
-        bool left = body && body->transform().pointToLocal(at).x < 0;
-        float target = clamp(cruise + (left ? turn : -turn), -reverseSpeed, maxSpeed);
-        float v = body ? dot(body->pointVelocity(at), fwd) : 0;
+        bool left = isLeft(*w);
+        float target = left ? targetL : targetR;
+        float v = groundSpeed(*w);
         float motor = 0, brake = 0;
         w->governedSpeed = 0;
         if (hand) {
@@ -94,7 +122,7 @@ void VehicleController::driveTracks(bool hand) {
             float over = std::fabs(v) - std::fabs(target);
             brake = brakeTorque * std::min(over / 0.5f, 1.0f);
         } else if (contains(driven, w)) {
-            motor = std::copysign(motorTorque, target);
+            motor = clamp(motorTorque * target / faster + (left ? -hold : hold), -motorTorque, motorTorque);
             w->governedSpeed = std::fabs(target);
         }
         w->motorTorque = motor;

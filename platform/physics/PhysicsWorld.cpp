@@ -771,10 +771,11 @@ void PhysicsWorld::applyKinematic(RigidBody& b) {
         r.activate(true);
     }
     r.setInterpolationWorldTransform(r.getWorldTransform());
+    // Set before it re-enters: the pairs it meets there see whether it is a mounted part.
+    I.kinematic = kin;
     int group = kin ? kGroupKinematic : kGroupBody;
     world_->addRigidBody(&r, group, collisionMask(group));
     I.inWorld = true;
-    I.kinematic = kin;
     I.stamp = chainStamp(b.transform());
 }
 
@@ -883,6 +884,8 @@ void PhysicsWorld::syncPoses() {
         if (moved) {
             I.shape->recalculateLocalAabb();
             world_->updateSingleAabb(&r);
+            // A part moved within a resting body (a leg set down) must be met by the ground.
+            if (!I.kinematic) r.activate(true);
         }
     }
     for (Collider* c : looseColliders_) {

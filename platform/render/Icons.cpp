@@ -242,6 +242,16 @@ bool glyph(Pen g, std::string_view n) {
         t.rect(-0.95f, -0.28f, 0.0f, 0.28f);
         t.rect(0.07f, -0.19f, 0.5f, 0.19f);
         t.rect(0.57f, -0.11f, 0.95f, 0.11f);
+    } else if (n == "gauge") { // a speed dial's scale: from lower left clockwise round to the right
+        const float a0 = 152.3f * kDeg2Rad, a1 = 353.3f * kDeg2Rad;
+        g.arc(0, 0, 0.94f, a0, a1, 0.05f);
+        for (int i = 0; i <= 8; ++i) {
+            float a = a0 + (a1 - a0) * float(i) / 8, c = std::cos(a), sn = std::sin(a);
+            float in = i % 2 ? 0.8f : 0.7f;
+            g.line(c * in, sn * in, c * 0.94f, sn * 0.94f, i % 2 ? 0.05f : 0.09f);
+        }
+    } else if (n == "needle") { // a dial's pointer, from the hub up
+        g.poly({{-0.08f, 0.15f}, {0.08f, 0.15f}, {0.025f, -0.85f}, {-0.025f, -0.85f}});
     } else if (n == "tie") { // a hook slung to a load
         g.line(0, -0.95f, 0, -0.55f, 0.1f);
         g.arc(0, -0.38f, 0.17f, -kPi / 2, kPi, 0.12f);
@@ -351,10 +361,50 @@ bool glyph(Pen g, std::string_view n) {
                 g.rect(x, y, x + 0.2f, y + 0.17f, 0.03f);
             }
         g.rect(-0.5f, 0.22f, 0.5f, 0.36f, 0.03f);
+    } else if (n == "crane_top") { // the crane's superstructure from above, boom to the top
+        g.rect(-0.42f, -0.25f, 0.42f, 0.5f, 0.06f);
+        g.rect(-0.48f, 0.56f, 0.48f, 0.82f, 0.08f);
+        g.cut().rect(-0.36f, -0.18f, -0.2f, 0.14f);
+        g.cut().rect(-0.16f, -0.3f, 0.16f, 0.44f);
+        g.rect(-0.1f, -0.97f, 0.1f, 0.4f);
+        g.disc(0, -0.9f, 0.12f);
+        g.cut().disc(0, 0.1f, 0.06f);
+    } else if (n == "carrier_top") { // the crane carrier from above, cab to the top
+        g.frame(-0.3f, -0.95f, 0.3f, 0.95f, 0.06f, 0.07f);
+        g.rect(-0.3f, -0.95f, 0.3f, -0.72f, 0.06f);
+        for (float y : {-0.55f, 0.55f})
+            for (float x : {-0.44f, 0.34f})
+                g.rect(x, y - 0.16f, x + 0.1f, y + 0.16f, 0.03f);
+        for (float y : {-0.82f, 0.82f}) {
+            g.line(-0.62f, y, -0.3f, y, 0.07f);
+            g.line(0.3f, y, 0.62f, y, 0.07f);
+        }
+    } else if (n == "dial") { // a ring with a tick every 30 degrees, the long one at the top
+        g.ring(0, 0, 0.93f, 0.05f);
+        for (int i = 0; i < 12; ++i) {
+            float a = float(i) * kPi / 6, c = std::sin(a), s = -std::cos(a);
+            float in = i == 0 ? 0.68f : i % 3 == 0 ? 0.78f : 0.84f;
+            g.line(c * in, s * in, c * 0.93f, s * 0.93f, i % 3 == 0 ? 0.07f : 0.04f);
+        }
     } else {
         return false;
     }
     return true;
+}
+
+// A scale along the box's long side: a rail with five ticks, the end ones the longest.
+void scale(ImDrawList* dl, float cx, float cy, float w, float h, unsigned col) {
+    bool across = w >= h;
+    float len = across ? w : h, thick = across ? h : w;
+    auto at = [&](float along, float off) {
+        return across ? ImVec2(cx - len / 2 + along, cy + off) : ImVec2(cx + off, cy + len / 2 - along);
+    };
+    float rail = std::max(1.0f, thick * 0.16f);
+    dl->AddLine(at(0, 0), at(len, 0), col, rail);
+    for (int i = 0; i <= 4; ++i) {
+        float t = float(i) / 4 * len, half = (i == 0 || i == 4) ? thick / 2 : thick * 0.3f;
+        dl->AddLine(at(t, -half), at(t, half), col, std::max(1.0f, thick * 0.1f));
+    }
 }
 
 float directionAngle(std::string_view d) {
@@ -380,12 +430,14 @@ std::string_view splitDirection(std::string_view name, std::string_view& dir) {
 
 const std::vector<std::string>& iconGlyphs() {
     static const std::vector<std::string> names{
-        "engine",  "lights",     "hook",      "outriggers",  "slew",      "boom",      "rope",  "forks",
-        "trailer", "arrow",      "pedal_gas", "pedal_brake", "steer",     "pause",     "play",  "retry",
-        "home",    "next",       "close",     "check",       "star",      "coin",      "lock",  "settings",
-        "music",   "camera",     "cut",       "horn",        "indicator", "telescope", "tie",   "truck",
-        "crane",   "crane_mode", "tractor",   "forklift",    "dozer",     "backhoe",   "blade", "bucket",
-        "arm",     "map",        "garage",    "trophy",      "more",      "controls"};
+        "engine",    "lights",    "hook",     "outriggers", "slew",        "boom",        "rope",
+        "forks",     "trailer",   "arrow",    "pedal_gas",  "pedal_brake", "steer",       "pause",
+        "play",      "retry",     "home",     "next",       "close",       "check",       "star",
+        "coin",      "lock",      "settings", "music",      "camera",      "cut",         "horn",
+        "indicator", "telescope", "tie",      "truck",      "crane",       "crane_mode",  "tractor",
+        "forklift",  "dozer",     "backhoe",  "blade",      "bucket",      "arm",         "map",
+        "garage",    "trophy",    "more",     "controls",   "crane_top",   "carrier_top", "dial",
+        "scale",     "gauge",     "needle"};
     return names;
 }
 
@@ -404,6 +456,10 @@ bool drawIcon(ImDrawList* dl, float cx, float cy, float w, float h, unsigned col
     float side = std::min(w, h);
     Pen g{dl, ImVec2(cx, cy), side * 0.5f, col};
     if (turn != 0) g.ca = std::cos(turn), g.sa = std::sin(turn);
+    if (base == "scale") {
+        scale(dl, cx, cy, w, h, col);
+        return true;
+    }
     if (base == "arrow") {
         arrow(g, 0, 0, 1.4f, directionAngle(dir.empty() ? "_right" : dir));
         return true;

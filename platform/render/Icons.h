@@ -7,10 +7,12 @@
 // "slew_left", "arrow_right". Glyphs, by use:
 //   machine controls  engine, lights, hook, tie, cut, outriggers, slew, boom, telescope,
 //                     rope, forks, blade, bucket, arm, crane_mode, horn, indicator, trailer
-//   driving           steer, pedal_gas, pedal_brake, arrow, camera
+//   driving           steer, pedal_gas, pedal_brake, arrow, camera, gauge, needle
 //   machines          truck, crane, tractor, forklift, dozer, backhoe
 //   menus and panels  pause, play, retry, home, next, close, check, star, coin, lock,
 //                     settings, music, map, garage, trophy, more, controls
+//   instruments       crane_top and carrier_top (seen from above, front to the top), dial
+//                     (a ring of ticks), scale (a rail with ticks along the box's long side)
 // Directions: _up, _down, _left, _right, _in, _out.
 
 #include <string>

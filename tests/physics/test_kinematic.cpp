@@ -139,3 +139,29 @@ TEST_F(KinematicTest, APartPassesThroughTheBodyItIsMountedOnButPushesOthers) {
         frames(1);
     }
 }
+
+// A collider moved within its body (a stabiliser leg set down) is met by the ground even
+// when the body had fallen asleep at rest: the feet lift the body rather than sink in.
+TEST_F(KinematicTest, FeetLoweredUnderARestingBodyLiftIt) {
+    ground();
+    auto& machine = box("Machine", {0, 1.0f, 0}, {2, 0.4f, 4}, 8000);
+    std::vector<SceneObject*> feet;
+    for (float z : {-1.6f, 1.6f})
+        for (float x : {-0.8f, 0.8f}) {
+            auto& f = scene.createObject("Foot", &machine);
+            f.transform().setLocalPosition({x, -0.6f, z});
+            f.add<BoxCollider>().size = {0.4f, 0.4f, 0.4f};
+            feet.push_back(&f);
+        }
+    frames(180); // long enough to fall asleep
+    float rest = machine.transform().position().y;
+    for (SceneObject* f : {feet[0], feet[1]}) { // the two at the back
+        auto& m = f->add<Mover>();
+        m.to = f->transform().localPosition() + Vec3{0, -0.2f, 0};
+        m.speed = 0.3f;
+    }
+    frames(120);
+    for (SceneObject* f : feet)
+        EXPECT_NEAR(f->transform().position().y, 0.2f, 0.02f); // each foot on the ground
+    EXPECT_NEAR(machine.transform().position().y - rest, 0.1f, 0.02f);
+}

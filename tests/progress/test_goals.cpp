@@ -142,13 +142,10 @@ TEST_F(GoalTest, PaletkontrolRepeatsItsSequenceWhileTheLoadStays) {
 } // namespace
 
 // A pile goal counts bodies of loose material, not colliders, and only what stays.
-class PileGoalTest : public ProgressTest {
+class PileGoalTest : public GoalTest {
   protected:
     void SetUp() override {
-        ProgressTest::SetUp();
-        open("oyun");
-        finish = &make("Finish");
-        finish->setActive(false);
+        GoalTest::SetUp();
         lit = &make("Lit");
         lit->setActive(false);
         goal = &make("Goal").add<PileGoal>();
@@ -169,14 +166,13 @@ class PileGoalTest : public ProgressTest {
         auto* b = &make(name + "Top", &o).add<hy::BoxCollider>();
         return {a, b};
     }
-    hy::SceneObject *finish = nullptr, *lit = nullptr;
+    hy::SceneObject* lit = nullptr;
     PileGoal* goal = nullptr;
 };
 
 TEST_F(PileGoalTest, ABodyCountsOnceWhileAnyOfItsCollidersIsInside) {
     auto [a, b] = clod("Clod");
-    auto& stranger = make("Truck").add<hy::BoxCollider>();
-    goal->onVolumeEnter(stranger);
+    goal->onVolumeEnter(*other); // the truck: not loose material
     goal->onVolumeEnter(*a);
     goal->onVolumeEnter(*b);
     EXPECT_EQ(goal->count(), 1);
@@ -184,7 +180,7 @@ TEST_F(PileGoalTest, ABodyCountsOnceWhileAnyOfItsCollidersIsInside) {
     goal->onVolumeLeave(*a);
     EXPECT_EQ(goal->count(), 1);
     goal->onVolumeLeave(*b);
-    goal->onVolumeLeave(stranger);
+    goal->onVolumeLeave(*other);
     EXPECT_EQ(goal->count(), 0);
     EXPECT_EQ(goal->label->text, "0 / 2");
 }

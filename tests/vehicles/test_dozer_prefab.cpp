@@ -126,6 +126,24 @@ TEST_F(DozerSite, TurnsTightWhileDrivingAndRunsStraight) {
     EXPECT_NEAR(distance(position(), from), 3 * 2.8f, 0.8f);
 }
 
+// A heavy block against one end of the blade: the sides are held to the same speed, so
+// the dozer shoves it straight on instead of swinging round it.
+TEST_F(DozerSite, KeepsItsLinePushingAnUnevenLoad) {
+    SceneObject& block = rt.scene().createObject("Block");
+    block.transform().setPosition({1.3f, 0.5f, 4.2f});
+    block.add<BoxCollider>().size = {1, 1, 1};
+    block.add<RigidBody>().mass = 4000;
+    run(0.5);
+    float h0 = heading();
+    input().setAxis("Vertical", 1);
+    for (int i = 0; i < 240; ++i) {
+        rt.frame(kDt);
+        heading();
+    }
+    EXPECT_GT(block.transform().position().z, 10.0f); // pushed, not left behind
+    EXPECT_LT(std::fabs(heading() - h0), 3.0f);       // left to itself the load swings it 5 degrees
+}
+
 // Backing with the steering right swings the nose left, as in every other vehicle.
 TEST_F(DozerSite, BacksUpSteeringAsACarDoes) {
     float rate = turnRate(-1, 1, 1.0, 2.0);

@@ -1,0 +1,72 @@
+// The level scenes as shipped: a panel opened over the level is on top of everything: each
+// of its buttons takes the touch at its own centre, and no other control reaches through
+// or over its face.
+
+#include "platform/core/Scene.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/scene_io/SceneLibrary.h"
+#include "platform/ui/Ui.h"
+#include "platform/ui/UiLayout.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool within(const hy::SceneObject& o, const hy::SceneObject& panel) {
+    for (const hy::Transform* t = &o.transform(); t; t = t->parent())
+        if (&t->object() == &panel) return true;
+    return false;
+}
+
+TEST(LevelPanels, ThePauseMenuAndItsControlsScreenTakeTheTouchesOnTheirButtons) {
+    hy::prefs().open(":memory:");
+    hy::SceneLibrary lib;
+    lib.addFolder(std::string(HY_SOURCE_DIR) + "/scenes");
+    hy::Runtime rt;
+    lib.registerWith(rt);
+    // The open panel, and the one that opens over it.
+    const char* const layers[] = {"Canvas/Pause/Panel", "Canvas/Pause/Panel/Controls/Panel"};
+    for (const char* scene : {"oyun", "oyunmap2", "oyun2", "traktor", "vinc", "dozer", "kepce"}) {
+        SCOPED_TRACE(scene);
+        ASSERT_TRUE(rt.loadSceneNow(scene));
+        rt.frame(1.0 / 60);
+        for (const char* path : layers) {
+            SCOPED_TRACE(path);
+            hy::SceneObject* panel = rt.scene().find(path);
+            ASSERT_TRUE(panel);
+            panel->setActive(true);
+            rt.frame(1.0 / 60);
+            hy::UiList list;
+            list.update(rt);
+            for (float w : {1280.0f, 2400.0f}) { // a wide window moves anchored things apart
+                hy::UiCanvas canvas = hy::UiCanvas::forWindow(w, 720);
+                int buttons = 0;
+                for (const hy::UiElement& e : list.elements()) {
+                    if (e.kind != hy::UiKind::Button || !hy::UiList::visible(e) ||
+                        !within(e.component->object(), *panel))
+                        continue;
+                    ++buttons;
+                    hy::UiRect r = hy::UiList::rectOf(e, canvas);
+                    hy::Vec2 centre{(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+                    EXPECT_EQ(list.hit(centre, canvas), e.component) << e.component->object().name();
+                }
+                EXPECT_GT(buttons, 3);
+                // Anywhere on the panel's face, a touch reaches the panel's own buttons or
+                // nothing: never a button of something drawn over it or under it.
+                hy::Image* back = panel->child("Back") ? panel->child("Back")->get<hy::Image>() : nullptr;
+                ASSERT_TRUE(back);
+                hy::UiRect face = canvas.rect(back->position, back->size, back->anchor);
+                for (int i = 1; i < 24; ++i)
+                    for (int j = 1; j < 16; ++j) {
+                        hy::Vec2 p{face.x0 + face.width() * float(i) / 24,
+                                   face.y0 + face.height() * float(j) / 16};
+                        hy::Component* got = list.hit(p, canvas);
+                        if (got && !within(got->object(), *panel))
+                            ADD_FAILURE() << "at " << p.x << ", " << p.y << ": " << got->object().name();
+                    }
+            }
+        }
+    }
+}
+
+} // namespace
