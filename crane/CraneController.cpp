@@ -206,7 +206,7 @@ void CraneController::onFrame() {
     HookCableLine3();
     HookCableLine4();
     // Tested once before the keys, so keyboard haul-in ends at most one step below 0.
-    stopHook = !(limitHook < 0);
+    stopHook = ropeCanHaulIn();
     keyStages();
 }
 
@@ -233,7 +233,7 @@ void CraneController::keyStages() {
     if (live && held(k->hookUp_A) && held(k->hook_AB))
         winchStep(+1);
     else if (live && stopHook && held(k->hookDown_B) && held(k->hook_AB))
-        winchStep(-1);
+        halatsistemkaldir();
 
     if (pressed(k->onOffHook)) {
         if (onHook_Bool && onOffCrane_Bool) {
@@ -332,7 +332,7 @@ void CraneController::halatsistemindir() {
     winchStep(+1);
 }
 void CraneController::halatsistemkaldir() {
-    winchStep(-1);
+    if (ropeCanHaulIn()) winchStep(-1);
 }
 
 void CraneController::slewStep(float d) {

@@ -55,6 +55,10 @@ class CraneController : public hy::Behaviour {
     hy::Transform* onHookPoint = nullptr;
     float limitHook = 0; // rope length, metres
 
+    // Hauling in stops once the rope is shorter than nothing, for the keys and the buttons
+    // alike: a step that starts at 0 or above may end at most one step below it.
+    bool ropeCanHaulIn() const { return !(limitHook < 0); }
+
   private:
     bool stopHook = true;
 

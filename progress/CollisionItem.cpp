@@ -3,6 +3,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/core/Scene.h"
 #include "progress/Keys.h"
+#include "progress/LevelOutcome.h"
 #include "progress/ParkingManager.h"
 
 void CollisionItem::onStart() {
@@ -22,6 +23,7 @@ void CollisionItem::onContactStart(hy::SceneObject& other) {
     startRoutine("CanCollids", CanCollids());
     if (judge.CollistionCountText) judge.CollistionCountText->text = std::to_string(judge.CollisionCount);
     if (judge.CollisionCount >= 4) {
+        outcome::markLost();
         if (judge.FailedMenu) judge.FailedMenu->setActive(true);
         if (judge.Controller) judge.Controller->setActive(false);
         ParkingManager::freezePlayer();

@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "progress/CountdownRecord.h"
 #include "progress/Keys.h"
+#include "progress/LevelOutcome.h"
 #include "progress/TimeDown.h"
 
 HY_REGISTER(DeliveryJudge) {
@@ -37,9 +38,8 @@ void DeliveryJudge::onFrame() {
 void DeliveryJudge::judge() {
     judged_ = true;
     const TimeDown* clock = countdown ? countdown : TimeDown::instance;
-    // A load set down after the countdown ran out comes too late: the level is lost and
-    // the panel shows no stars.
-    if (clock && clock->minutes <= 0 && clock->seconds <= 0) {
+    // A panel shown once the level is lost records nothing and shows no stars.
+    if (outcome::lost()) {
         for (hy::SceneObject* star : {star1, star2, star3})
             if (star) star->setActive(false);
         return;

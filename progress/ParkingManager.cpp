@@ -4,6 +4,7 @@
 #include "platform/core/Scene.h"
 #include "platform/physics/Physics.h"
 #include "progress/Keys.h"
+#include "progress/LevelOutcome.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,7 +71,8 @@ void ParkingManager::onStart() {
 }
 
 void ParkingManager::onFrame() {
-    if (FinisheD) return;
+    // Judging ends with a win, or with a loss (the level countdown's too).
+    if (FinisheD || outcome::lost()) return;
     float now = float(hy::time().sinceStart());
     if (t0 && t2 && t3 && t1 && tFront && tBack) {
         // One routine per parked frame: the win comes 4 s after some parked frame.
@@ -98,7 +100,7 @@ void ParkingManager::startFinishCheck() {
 
 hy::Routine ParkingManager::CheckTimeToFinisheD() {
     co_await hy::wait(4);
-    if (!isFinish || Score) co_return;
+    if (!isFinish || Score || outcome::lost()) co_return;
     FinisheD = true;
     Score = true;
     const int id = keys::TruckLevelID.get();
@@ -182,6 +184,7 @@ void ParkingManager::TimeDown() {
 
 void ParkingManager::TimeFailed() {
     // A lost level stays lost: finish checks still waiting must not win it afterwards.
+    outcome::markLost();
     stopRoutine("CheckTimeToFinisheD");
     if (As) {
         As->clip = clipLost;

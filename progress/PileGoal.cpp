@@ -2,6 +2,7 @@
 
 #include "platform/core/Scene.h"
 #include "progress/Keys.h"
+#include "progress/LevelOutcome.h"
 
 #include <string>
 
@@ -41,7 +42,8 @@ void PileGoal::onVolumeLeave(hy::Collider& other) {
 }
 
 void PileGoal::onFrame() {
-    if (done_) return;
+    // A lost level is not won by the pile that comes in after.
+    if (done_ || outcome::lost()) return;
     // A load pushed through and out again does not count: the count must hold.
     if (count() >= needed) {
         heldFor_ += hy::time().delta();

@@ -2,6 +2,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "progress/LevelOutcome.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,10 @@ void TimeDown::onFrame() {
             if (_text) _text->text = "0:00";
         }
     }
-    if (minutes <= 0 && seconds <= 0 && failed) failed->setActive(true);
+    if (minutes <= 0 && seconds <= 0) {
+        outcome::markLost();
+        if (failed) failed->setActive(true);
+    }
 }
 
 void TimeDown::warn() {

@@ -1,6 +1,7 @@
 #include "progress/kargo.h"
 
 #include "progress/Keys.h"
+#include "progress/LevelOutcome.h"
 
 #include <algorithm>
 
@@ -11,7 +12,8 @@ void show(hy::SceneObject* o, bool on) {
 } // namespace
 
 void kargo::onVolumeEnter(hy::Collider& other) {
-    if (!other.object().compareTag(tags::Cargo)) return;
+    // A lost level's zone takes no more deliveries.
+    if (!other.object().compareTag(tags::Cargo) || outcome::lost()) return;
     show(forklift_paletler, false);
     show(bicakpalet, false);
     show(sensor_paletler, true);
@@ -25,7 +27,8 @@ void kargo::onVolumeEnter(hy::Collider& other) {
 
 hy::Routine kargo::gecikme() {
     co_await hy::wait(3);
-    show(finish, true);
+    // Lost while the pallets were being set down: too late.
+    if (!outcome::lost()) show(finish, true);
 }
 
 HY_REGISTER(kargo) {

@@ -1,9 +1,10 @@
 #include "progress/parket.h"
 
 #include "progress/Keys.h"
+#include "progress/LevelOutcome.h"
 
 void parket::onVolumeEnter(hy::Collider& other) {
-    if (!other.object().compareTag(tags::Cargo)) return;
+    if (!other.object().compareTag(tags::Cargo) || outcome::lost()) return;
     if (finsih) finsih->setActive(true);
 }
 

@@ -1,9 +1,11 @@
 #include "progress/sensor.h"
 
 #include "progress/Keys.h"
+#include "progress/LevelOutcome.h"
 
 void sensor::onVolumeEnter(hy::Collider& other) {
-    if (!other.object().compareTag(tags::Cargo)) return;
+    // A lost level's zone takes no more deliveries.
+    if (!other.object().compareTag(tags::Cargo) || outcome::lost()) return;
     if (ses) ses->play();
     // Every entry starts its own wait; none is cancelled when the load leaves again.
     startRoutine("gecikme", gecikme());
@@ -11,7 +13,8 @@ void sensor::onVolumeEnter(hy::Collider& other) {
 
 hy::Routine sensor::gecikme() {
     co_await hy::wait(3);
-    if (finish) finish->setActive(true);
+    // Lost while the load was being set down: too late.
+    if (finish && !outcome::lost()) finish->setActive(true);
 }
 
 HY_REGISTER(sensor) {

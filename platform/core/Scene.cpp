@@ -72,6 +72,8 @@ void WaitAwaiter::await_suspend(Routine::Handle h) const noexcept {
 // ---- Scene ----
 
 Scene::Scene(std::string name) : name_(std::move(name)) {
+    static unsigned long serials = 0;
+    serial_ = ++serials;
     for (int i = 0; i < kSystemSlots; ++i)
         if (factories()[i]) systems_[i] = factories()[i](*this);
 }

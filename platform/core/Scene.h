@@ -34,6 +34,9 @@ class Scene {
     Scene& operator=(const Scene&) = delete;
 
     const std::string& name() const { return name_; }
+    // A number no other scene of this run has had: what belongs to one load of a scene
+    // (a reload is a new scene) can be told apart by it.
+    unsigned long serial() const { return serial_; }
     // Creates an object under `parent` (a root when null), active, at the end of the order.
     SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
     const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
@@ -70,6 +73,7 @@ class Scene {
     void rebuildOrder();
     void visit(SceneObject& o, unsigned& n);
     std::string name_;
+    unsigned long serial_;
     std::vector<std::unique_ptr<SceneObject>> roots_;
     std::map<std::string, std::unique_ptr<Material>, std::less<>> materials_;
     std::unique_ptr<SceneSystem> systems_[kSystemSlots];

@@ -188,26 +188,39 @@ TEST_F(CraneFixture, TelescopeFirstStepAfterReversal) {
         expectNear(sections[i]->transform().localPosition(), {0, 0, float(i + 1)});
 }
 
-TEST_F(CraneFixture, KeyboardHaulInStopsOneStepBelowZero) {
+TEST_F(CraneFixture, HaulInStopsOneStepBelowZeroByKeyButtonOrBoth) {
     startWork();
-    crane->limitHook = 0.05f;
-    hold(keys->hook_AB);
-    hold(keys->hookDown_B);
-    frame();
-    EXPECT_NEAR(crane->limitHook, -0.05, 1e-5);
-    frame(3);
-    EXPECT_NEAR(crane->limitHook, -0.05, 1e-5);
-    EXPECT_FALSE(flag("stopHook"));
-    // The on-screen haul-in has no floor.
-    crane->halatkaldirac();
-    frame(2);
-    EXPECT_NEAR(crane->limitHook, -0.25, 1e-5);
-    // Pay-out by key lifts it again; haul-in resumes once it is not below 0.
-    crane->halatkaldiracdur();
-    lift(keys->hookDown_B);
-    hold(keys->hookUp_A);
-    frame(3);
-    EXPECT_NEAR(crane->limitHook, 0.05, 1e-5);
+    enum Input { Key, Button, Both };
+    for (Input in : {Key, Button, Both}) {
+        SCOPED_TRACE(in);
+        crane->limitHook = 0.05f;
+        if (in != Button) {
+            hold(keys->hook_AB);
+            hold(keys->hookDown_B);
+        }
+        if (in != Key) crane->halatkaldirac();
+        // Both held: the button's step takes the rope below 0, so the key's stops.
+        frame();
+        EXPECT_NEAR(crane->limitHook, -0.05, 1e-5);
+        frame(3);
+        EXPECT_NEAR(crane->limitHook, -0.05, 1e-5);
+        EXPECT_FALSE(flag("stopHook"));
+        lift(keys->hookDown_B);
+        lift(keys->hook_AB);
+        crane->halatkaldiracdur();
+        frame();
+
+        // Paying out lifts it again, and haul-in resumes once it is not below 0.
+        crane->halatindirac();
+        frame();
+        crane->halatindiracdur();
+        EXPECT_NEAR(crane->limitHook, 0.05, 1e-5);
+        crane->halatkaldirac();
+        frame();
+        crane->halatkaldiracdur();
+        EXPECT_NEAR(crane->limitHook, -0.05, 1e-5);
+        frame();
+    }
 }
 
 TEST_F(CraneFixture, HookKeyReleasesWithJointAndForce) {

@@ -34,10 +34,12 @@ class DeliveryJudgeTest : public MenusTest {
     }
     // The load is set down with minutes:seconds left; the panel shows as the zone shows it.
     void win(float minutes, float seconds) {
-        rt.frame(1.0 / 60);
-        clock->setEnabled(false);
         clock->minutes = minutes;
         clock->seconds = seconds;
+        // A countdown at 0:00 runs out in its next frame; any other stands still at the win.
+        if (minutes > 0 || seconds > 0) clock->setEnabled(false);
+        rt.frame(1.0 / 60);
+        clock->setEnabled(false);
         panel->setActive(true);
         rt.frame(1.0 / 60);
     }

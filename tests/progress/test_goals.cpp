@@ -2,11 +2,14 @@
 
 #include "Fixture.h"
 #include "platform/physics/Physics.h"
+#include "progress/LevelOutcome.h"
 #include "progress/PileGoal.h"
 #include "progress/kargo.h"
 #include "progress/paletkontrol.h"
 #include "progress/parket.h"
 #include "progress/sensor.h"
+
+#include <functional>
 
 namespace {
 
@@ -137,6 +140,62 @@ TEST_F(GoalTest, PaletkontrolRepeatsItsSequenceWhileTheLoadStays) {
     EXPECT_FALSE(pk.tasinanpalet->activeSelf());
     EXPECT_FALSE(pk.kamera->activeSelf());
     EXPECT_EQ(ses->playCount(), 2);
+}
+
+// Once the level is lost (its countdown ran out, the fourth hit), no goal zone wins it:
+// not a load that arrives afterwards, nor one whose wait was running when the level was
+// lost. A zone ignores the late load altogether: no delivery sound, no pallet swap.
+TEST_F(GoalTest, NoGoalZoneWinsALostLevel) {
+    enum Kind { Sensor, Kargo, Parket, Pile };
+    enum When { Before, During, Never };
+    struct Case {
+        Kind kind;
+        When lost;
+        bool won;
+    } cases[] = {
+        {Sensor, Before, false}, {Sensor, During, false}, {Sensor, Never, true},   {Kargo, Before, false},
+        {Kargo, During, false},  {Kargo, Never, true},    {Parket, Before, false}, {Parket, Never, true},
+        {Pile, Before, false},   {Pile, During, false},   {Pile, Never, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " lost " << c.lost);
+        SetUp(); // a fresh scene: the previous case's loss stays with its scene
+        hy::SceneObject* carried = &make("OnFork");
+        std::function<void()> arrive;
+        if (c.kind == Sensor) {
+            auto& s = make("Zone").add<sensor>();
+            s.finish = finish;
+            s.ses = ses;
+            arrive = [&s, this] { s.onVolumeEnter(*cargo); };
+        } else if (c.kind == Kargo) {
+            auto& k = make("Zone").add<kargo>();
+            k.finish = finish;
+            k.ses = ses;
+            k.forklift_paletler = carried;
+            arrive = [&k, this] { k.onVolumeEnter(*cargo); };
+        } else if (c.kind == Parket) {
+            auto& p = make("Zone").add<parket>();
+            p.finsih = finish;
+            arrive = [&p, this] { p.onVolumeEnter(*cargo); };
+        } else {
+            auto& g = make("Zone").add<PileGoal>();
+            g.finish = finish;
+            g.needed = 1;
+            g.hold = 3;
+            arrive = [&g, this] { g.onVolumeEnter(*cargo); };
+        }
+        frames(1);
+        if (c.lost == Before) outcome::markLost();
+        arrive();
+        run(1.5);
+        if (c.lost == During) outcome::markLost();
+        run(2);
+        EXPECT_EQ(finish->activeSelf(), c.won);
+        if (c.lost == Before) {
+            EXPECT_EQ(ses->playCount(), 0);
+            EXPECT_TRUE(carried->activeSelf());
+        }
+    }
 }
 
 } // namespace

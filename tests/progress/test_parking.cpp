@@ -5,6 +5,7 @@
 #include "progress/CollisionItem.h"
 #include "progress/CollisionItemCar.h"
 #include "progress/Keys.h"
+#include "progress/LevelOutcome.h"
 #include "progress/ParkingManager.h"
 #include "progress/ParkingTrigger.h"
 #include "progress/TimeDown.h"
@@ -405,6 +406,47 @@ TEST_F(ParkingTest, ParkedWinIsLostWithTheJudgeOnTheFourthHit) {
     run(3);
     EXPECT_FALSE(won());
     EXPECT_EQ(keys::TotalPassed.get(), 0);
+}
+
+// Each way of losing records the loss where the goal zones look (the judge's own time
+// limit, the fourth hit, the level countdown), and a judge parked when the level countdown
+// runs out wins nothing: it pays no award and unlocks nothing.
+TEST_F(ParkingTest, EveryWayOfLosingMarksTheLevelLostAndNoParkedWinFollows) {
+    enum Loss { TimeLimit, FourthHit, Countdown };
+    for (Loss loss : {TimeLimit, FourthHit, Countdown}) {
+        SCOPED_TRACE(loss);
+        SetUp(); // a fresh scene: the previous case's loss stays with its scene
+        keys::TruckLevelNum.set(1);
+        auto& rock = make("Rock").add<CollisionItem>();
+        if (loss == TimeLimit) {
+            j->timeLimit = true;
+            j->minutes = 0;
+            j->seconds = 2;
+        } else if (loss == Countdown) {
+            auto& td = make("Countdown").add<TimeDown>();
+            td.minutes = 0;
+            td.seconds = 2;
+            td.failed = j->FailedMenu;
+        } else {
+            j->CollisionCount = 3;
+        }
+        frames(1);
+        EXPECT_FALSE(outcome::lost());
+        park(true);
+        run(1);
+        if (loss == FourthHit) rock.onContactStart(body->object());
+        run(2);
+        EXPECT_TRUE(j->FailedMenu->activeSelf());
+        EXPECT_TRUE(outcome::lost());
+        run(4);
+        EXPECT_FALSE(won());
+        EXPECT_EQ(keys::Coins.get(), 0);
+        EXPECT_EQ(keys::TotalPassed.get(), 0);
+        EXPECT_EQ(keys::TruckLevelNum.get(), 1);
+    }
+    // A reload of the scene is a new attempt.
+    open("oyun");
+    EXPECT_FALSE(outcome::lost());
 }
 
 TEST_F(ParkingTest, CarAlarmBlinksItsLightsAndSounds) {

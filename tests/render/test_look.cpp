@@ -256,10 +256,11 @@ struct UiLookTest : LookTest {
     }
 };
 
-TEST_F(UiLookTest, AnIconIsDrawnInsideItsButtonAndAnUnknownOneNotAtAll) {
+TEST_F(UiLookTest, AnIconIsDrawnInsideItsButtonFromTheFirstFrameAndAnUnknownOneNotAtAll) {
     button("Engine", "engine", {480, 540, 0}, {480, 480});
     button("Typo", "engnie", {1440, 540, 0}, {480, 480});
-    SHOOT(p);
+    Picture p = shoot(1); // the window's very first picture
+    if (p.px.empty()) GTEST_SKIP() << "no offscreen OpenGL here";
     int inside = white(p, 300, 360, 660, 720);
     EXPECT_GT(inside, 150);                          // the white pictogram fills its middle
     EXPECT_EQ(white(p, 240, 300, 720, 780), inside); // and nothing spills past the button
