@@ -3,10 +3,11 @@
 // same meshes with the same programs, shading and shadows from a list made once, in the
 // same run. Quality 0, 1 and 2, and the scene with 1000 extra crates.
 //
-// BM_Render_Layer/Q/CRATES: GlRenderer::render (draw list, transforms, culling, batching,
+// BM_Render_Layer/Q/CRATES/MOVING: GlRenderer::render (draw list, transforms, culling, batching,
 // instance upload, shadow map, sky, meshes, ropes) and glFinish.
-// BM_Render_Bare/Q/CRATES: the same frame from matrices and batches computed once,
-// uploaded once, drawn without culling.
+// BM_Render_Bare/Q/CRATES/MOVING: the same frame from matrices, batches and rope buffers computed
+// once, uploaded once, drawn without culling.
+// BM_Render_Preset/...: quality 1's preset with one choice changed at a time.
 //
 // Threads: llvmpipe's rendering threads follow LP_NUM_THREADS (default: the machine's).
 
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <vector>
@@ -101,7 +103,9 @@ Yard& yard() {
     return *y;
 }
 
-// The bare program: the same programs, meshes and textures, driven directly.
+// The bare program: the same programs, meshes, textures, shading (each material's
+// colour, texture, emission and shine), shadow cascades and ropes, driven directly from
+// batches and matrices made once, without culling.
 struct Bare {
     struct Mesh {
         GLuint vao = 0;
@@ -112,19 +116,31 @@ struct Bare {
         GLuint tex;
         hy::Color color;
         float uv[4];
+        hy::Vec3 emission;
+        float specular, reflectivity;
+        bool mirrored;
         size_t first, count;
     };
-    GLuint meshProg = 0, skyProg = 0, shadowProg = 0, instances = 0, emptyVao = 0;
-    GLuint shadowFbo = 0, shadowTex = 0, fbo = 0, color = 0, depth = 0;
+    struct Rope {
+        GLuint vao = 0;
+        GLsizei count = 0;
+        hy::Color color;
+    };
+    GLuint meshProg = 0, skyProg = 0, shadowProg = 0, ropeProg = 0, instances = 0, emptyVao = 0;
+    GLuint shadowFbo = 0, shadowTex = 0, fbo = 0, color = 0, depth = 0, resolveFbo = 0, resolveColor = 0;
     std::vector<Mesh> meshes;
     std::vector<std::string> meshNames;
     std::map<std::string, GLuint> textures;
+    std::map<int, GLuint> meshProgs; // by shadow taps
     std::vector<Batch> batches;
-    hy::Mat4 vp, lvp;
+    std::vector<Rope> ropes;
+    hy::Mat4 vp;
+    hy::SunShadow shadow;
     hy::Lighting light;
     hy::Vec3 camRight, camUp, camFwd;
     float tanY = 0;
-    int shadowSize = 0, samples = -1, vw = 0, vh = 0;
+    int shadowW = 0, shadowH = 0, vw = 0, vh = 0;
+    bool shadowDrawn = false;
     hy::QualityPreset preset{};
 
     static GLuint program(const char* vs, const char* fs) {
@@ -142,21 +158,25 @@ struct Bare {
     }
 
     Bare() {
-        meshProg = program(hy::shaders::kMeshVertex, hy::shaders::kMeshFragment);
         skyProg = program(hy::shaders::kSkyVertex, hy::shaders::kSkyFragment);
         shadowProg = program(hy::shaders::kShadowVertex, hy::shaders::kShadowFragment);
+        ropeProg = program(hy::shaders::kRopeVertex, hy::shaders::kRopeFragment);
         glGenBuffers(1, &instances);
         glGenVertexArrays(1, &emptyVao);
         for (const std::string& n : hy::builtInMeshNames()) {
-            hy::MeshData d = *hy::builtInMesh(n);
+            hy::IndexedMesh d = hy::indexed(*hy::builtInMesh(n));
             Mesh m;
-            GLuint vbo = 0;
+            GLuint vbo = 0, ebo = 0;
             glGenVertexArrays(1, &m.vao);
             glGenBuffers(1, &vbo);
+            glGenBuffers(1, &ebo);
             glBindVertexArray(m.vao);
             glBindBuffer(GL_ARRAY_BUFFER, vbo);
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(hy::MeshVertex)),
                          d.vertices.data(), GL_STATIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.indices.size() * sizeof(std::uint32_t)),
+                         d.indices.data(), GL_STATIC_DRAW);
             const GLsizei st = sizeof(hy::MeshVertex);
             glEnableVertexAttribArray(0);
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, st, (void*)offsetof(hy::MeshVertex, position));
@@ -170,7 +190,7 @@ struct Bare {
                 glEnableVertexAttribArray(4 + i);
                 glVertexAttribDivisor(4 + i, 1);
             }
-            m.count = GLsizei(d.vertices.size());
+            m.count = GLsizei(d.indices.size());
             meshes.push_back(m);
             meshNames.push_back(n);
         }
@@ -192,20 +212,25 @@ struct Bare {
         glGenFramebuffers(1, &fbo);
         glGenRenderbuffers(1, &color);
         glGenRenderbuffers(1, &depth);
+        glGenFramebuffers(1, &resolveFbo);
+        glGenRenderbuffers(1, &resolveColor);
     }
 
     // Everything the frame needs, read from the scene once.
     void snapshot(hy::Runtime& rt) {
         preset = hy::qualityPreset(hy::qualityLevel());
-        vw = int(float(kW) * preset.renderScale), vh = int(float(kH) * preset.renderScale);
+        vw = int(std::lround(float(kW) * preset.renderScale)),
+        vh = int(std::lround(float(kH) * preset.renderScale));
         struct Item {
             int mesh;
             const hy::Material* m;
+            bool mirrored;
             hy::Mat4 model;
         };
         std::vector<Item> items;
         hy::Camera* cam = nullptr;
         hy::Light* sun = nullptr;
+        std::vector<hy::PolylineRenderer*> lines;
         std::vector<hy::SceneObject*> stack;
         for (auto& r : rt.activeScene()->roots())
             stack.push_back(r.get());
@@ -220,52 +245,111 @@ struct Bare {
                 int mi = int(std::find(meshNames.begin(), meshNames.end(), mr->mesh) - meshNames.begin());
                 if (mi >= int(meshNames.size())) mi = 0;
                 hy::Transform& t = mr->transform();
-                items.push_back({mi, mr->material, hy::trs(t.position(), t.rotation(), t.lossyScale())});
+                hy::Vec3 sc = t.lossyScale();
+                items.push_back(
+                    {mi, mr->material, sc.x * sc.y * sc.z < 0, hy::trs(t.position(), t.rotation(), sc)});
             }
+            if (auto* pl = o->get<hy::PolylineRenderer>(); pl && pl->live() && pl->positions.size() >= 2)
+                lines.push_back(pl);
             for (auto& ch : o->children())
                 stack.push_back(ch.get());
         }
         std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-            return a.mesh != b.mesh ? a.mesh < b.mesh : a.m < b.m;
+            return a.mesh != b.mesh ? a.mesh < b.mesh : a.m != b.m ? a.m < b.m : a.mirrored < b.mirrored;
         });
+        hy::Transform& ct = cam->transform();
+        camRight = ct.right(), camUp = ct.up(), camFwd = ct.forward();
+        // Batches nearest first, by their nearest instance's origin, as a hand-written
+        // program would order them once.
         std::vector<hy::Mat4> mats;
+        std::vector<float> order;
         batches.clear();
-        const hy::Material* prev = nullptr;
         for (const Item& it : items) {
-            if (batches.empty() || batches.back().mesh != it.mesh || it.m != prev) {
+            const Batch* last = batches.empty() ? nullptr : &batches.back();
+            if (!last || last->mesh != it.mesh || items[mats.size() - 1].m != it.m ||
+                last->mirrored != it.mirrored) {
                 GLuint tex = 0;
                 if (it.m && textures.count(it.m->texture)) tex = textures[it.m->texture];
-                Batch b{it.mesh,      tex,         it.m ? it.m->color : hy::Color{0.8f, 0.8f, 0.8f, 1},
-                        {1, 1, 0, 0}, mats.size(), 0};
+                Batch b{it.mesh,
+                        tex,
+                        it.m ? it.m->color : hy::Color{0.8f, 0.8f, 0.8f, 1},
+                        {1, 1, 0, 0},
+                        hy::materialEmission(it.m),
+                        0,
+                        0,
+                        it.mirrored,
+                        mats.size(),
+                        0};
+                hy::materialShine(it.m, b.specular, b.reflectivity);
                 if (it.m) {
                     b.uv[0] = it.m->tiling.x, b.uv[1] = it.m->tiling.y;
                     b.uv[2] = it.m->textureOffset.x, b.uv[3] = it.m->textureOffset.y;
                 }
                 batches.push_back(b);
-                prev = it.m;
+                order.push_back(1e30f);
             }
+            hy::Vec3 at{it.model.at(0, 3), it.model.at(1, 3), it.model.at(2, 3)};
+            order.back() = std::min(order.back(), hy::dot(at - ct.position(), camFwd));
             mats.push_back(it.model);
             ++batches.back().count;
         }
+        std::vector<size_t> idx(batches.size());
+        for (size_t i = 0; i < idx.size(); ++i)
+            idx[i] = i;
+        std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+            bool ta = batches[a].color.a < 0.99f, tb = batches[b].color.a < 0.99f;
+            return ta != tb ? tb : order[a] < order[b];
+        });
+        std::vector<Batch> sorted;
+        for (size_t i : idx)
+            sorted.push_back(batches[i]);
+        batches = sorted;
         glBindBuffer(GL_ARRAY_BUFFER, instances);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mats.size() * sizeof(hy::Mat4)), mats.data(),
                      GL_STATIC_DRAW);
-        hy::Transform& ct = cam->transform();
+        ropes.clear();
+        for (hy::PolylineRenderer* pl : lines) {
+            std::vector<float> v = hy::ropeVertices(*pl);
+            Rope r;
+            GLuint vbo = 0;
+            glGenVertexArrays(1, &r.vao);
+            glGenBuffers(1, &vbo);
+            glBindVertexArray(r.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, vbo);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+            for (GLuint i = 0; i < 3; ++i)
+                glEnableVertexAttribArray(i);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, (void*)12);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, (void*)24);
+            r.count = GLsizei(v.size() / 8);
+            r.color = pl->material ? pl->material->color : hy::Color{0.1f, 0.1f, 0.1f, 1};
+            ropes.push_back(r);
+        }
+        glBindVertexArray(0);
         vp = hy::perspective(cam->fieldOfView, float(vw) / float(vh), cam->nearClip, cam->farClip) *
              hy::viewOf(ct.position(), ct.rotation());
-        camRight = ct.right(), camUp = ct.up(), camFwd = ct.forward();
         tanY = std::tan(cam->fieldOfView * hy::kDeg2Rad * 0.5f);
         light = hy::defaultLighting(hy::renderSettings().sky, sun, ct.position());
-        lvp = hy::sunShadowMatrix(ct.position(), camFwd, light.sunDir, preset.shadowExtent,
-                                  preset.shadowMapSize);
-        if (shadowSize != preset.shadowMapSize) {
-            shadowSize = preset.shadowMapSize;
+        shadow = hy::sunShadow(ct.position(), camFwd, light.sunDir, preset);
+        shadowDrawn = false;
+        // The scene has no point or spot lights: the program without them, as the layer's.
+        int taps = shadow.cascades > 0 ? preset.shadowTaps : 0;
+        GLuint& prog = meshProgs[taps];
+        if (!prog) prog = program(hy::shaders::kMeshVertex, hy::shaders::meshFragment(taps, false).c_str());
+        meshProg = prog;
+        int sw = shadow.mapSize * shadow.cascades, sh = shadow.mapSize;
+        if (shadow.cascades > 0 && (sw != shadowW || sh != shadowH)) {
+            shadowW = sw, shadowH = sh;
             glBindTexture(GL_TEXTURE_2D, shadowTex);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0,
-                         GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, sw, sh, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                         nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
             glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
             glDrawBuffer(GL_NONE);
@@ -277,6 +361,10 @@ struct Bare {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, vw, vh);
+        glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
@@ -285,28 +373,13 @@ struct Bare {
         glBindBuffer(GL_ARRAY_BUFFER, instances);
         for (GLuint i = 0; i < 4; ++i)
             glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, 64, (void*)(b.first * 64 + i * 16));
-        glDrawArraysInstanced(GL_TRIANGLES, 0, meshes[size_t(b.mesh)].count, GLsizei(b.count));
+        glDrawElementsInstanced(GL_TRIANGLES, meshes[size_t(b.mesh)].count, GL_UNSIGNED_INT, nullptr,
+                                GLsizei(b.count));
     }
 
-    void frame() {
-        bool off = preset.msaaSamples > 0 || vw != kW;
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glViewport(0, 0, shadowSize, shadowSize);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glUseProgram(shadowProg);
-        glUniformMatrix4fv(glGetUniformLocation(shadowProg, "lightViewProj"), 1, GL_FALSE, lvp.m.data());
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.0f);
+    void sky() {
+        glDepthMask(GL_FALSE);
         glDisable(GL_CULL_FACE);
-        for (const Batch& b : batches)
-            instanced(b);
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        glBindFramebuffer(GL_FRAMEBUFFER, off ? fbo : 0);
-        glViewport(0, 0, vw, vh);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_DEPTH_TEST);
         glUseProgram(skyProg);
         hy::setLightingUniforms(skyProg, light);
         float tx = tanY * float(vw) / float(vh);
@@ -316,36 +389,93 @@ struct Bare {
         glUniform3f(glGetUniformLocation(skyProg, "camForward"), camFwd.x, camFwd.y, camFwd.z);
         glBindVertexArray(emptyVao);
         glDrawArrays(GL_TRIANGLES, 0, 3);
+        glEnable(GL_CULL_FACE);
+        glUseProgram(meshProg);
+    }
+
+    // A moving scene redraws the shadow map every frame; a still one draws it once, as
+    // the layer keeps it while nothing moves.
+    void frame(bool moving) {
+        bool off = preset.msaaSamples > 0 || vw != kW;
         glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        if (shadow.cascades > 0 && (moving || !shadowDrawn)) {
+            shadowDrawn = true;
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+            glViewport(0, 0, shadowW, shadowH);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glUseProgram(shadowProg);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(1.5f, 3.0f);
+            glDisable(GL_CULL_FACE);
+            for (int c = shadow.cascades > 1 ? 0 : 1; c < 2; ++c) {
+                glViewport(shadow.cascades > 1 ? c * shadow.mapSize : 0, 0, shadow.mapSize, shadow.mapSize);
+                glUniformMatrix4fv(glGetUniformLocation(shadowProg, "lightViewProj"), 1, GL_FALSE,
+                                   shadow.viewProj[c].m.data());
+                for (const Batch& b : batches)
+                    if (b.color.a >= 0.99f) instanced(b);
+            }
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, off ? fbo : 0);
+        glViewport(0, 0, vw, vh);
+        glClearColor(0.847f, 0.902f, 0.941f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glUseProgram(meshProg);
         hy::setLightingUniforms(meshProg, light);
         auto u = [&](const char* n) { return glGetUniformLocation(meshProg, n); };
         glUniformMatrix4fv(u("viewProj"), 1, GL_FALSE, vp.m.data());
-        glUniformMatrix4fv(u("lightViewProj"), 1, GL_FALSE, lvp.m.data());
-        glUniform1f(u("shadowTexel"), 1.0f / float(shadowSize));
-        glUniform1i(u("shadowTaps"), preset.shadowTaps);
-        glUniform1i(u("shadowMap"), 1);
-        glUniform1f(u("specular"), 0.18f);
-        glUniform1f(u("reflectivity"), 0);
-        glUniform3f(u("emissive"), 0, 0, 0);
+        hy::setShadowUniforms(meshProg, shadow, preset.shadowTaps);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
         glActiveTexture(GL_TEXTURE0);
         glEnable(GL_CULL_FACE);
-        glFrontFace(GL_CW);
-        GLint uColor = u("color"), uTex = u("textured"), uUv = u("uvTransform");
+        GLint uColor = u("color"), uTex = u("textured"), uUv = u("uvTransform"), uEm = u("emissive"),
+              uSpec = u("specular"), uRefl = u("reflectivity");
+        bool skyDrawn = false;
         for (const Batch& b : batches) {
+            if (b.color.a < 0.99f && !skyDrawn) {
+                sky();
+                skyDrawn = true;
+                glEnable(GL_BLEND);
+                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            }
+            glFrontFace(b.mirrored ? GL_CCW : GL_CW);
             glUniform4f(uColor, b.color.r, b.color.g, b.color.b, b.color.a);
             glUniform1i(uTex, b.tex ? 1 : 0);
             if (b.tex) {
                 glBindTexture(GL_TEXTURE_2D, b.tex);
                 glUniform4f(uUv, b.uv[0], b.uv[1], b.uv[2], b.uv[3]);
             }
+            glUniform3f(uEm, b.emission.x, b.emission.y, b.emission.z);
+            glUniform1f(uSpec, b.specular);
+            glUniform1f(uRefl, b.reflectivity);
             instanced(b);
         }
+        if (!skyDrawn) sky();
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
         glDisable(GL_CULL_FACE);
+        glUseProgram(ropeProg);
+        hy::setLightingUniforms(ropeProg, light);
+        glUniformMatrix4fv(glGetUniformLocation(ropeProg, "viewProj"), 1, GL_FALSE, vp.m.data());
+        GLint uRope = glGetUniformLocation(ropeProg, "color");
+        for (const Rope& r : ropes) {
+            glUniform4f(uRope, r.color.r, r.color.g, r.color.b, r.color.a);
+            glBindVertexArray(r.vao);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, r.count);
+        }
+        glDisable(GL_DEPTH_TEST);
         if (off) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+            GLuint from = fbo;
+            if (preset.msaaSamples > 0 && vw != kW) {
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+                glBlitFramebuffer(0, 0, vw, vh, 0, 0, vw, vh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                from = resolveFbo;
+            }
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glBlitFramebuffer(0, 0, vw, vh, 0, 0, kW, kH, GL_COLOR_BUFFER_BIT,
                               vw == kW ? GL_NEAREST : GL_LINEAR);
@@ -353,6 +483,29 @@ struct Bare {
         }
     }
 };
+
+// The whole process's CPU time (the calling thread and llvmpipe's rendering threads), in
+// seconds: the work a frame costs, which a busy machine does not inflate the way it
+// inflates wall time.
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Times the loop, counting the work of all threads per frame as well.
+template <class Frame> void timeFrames(benchmark::State& st, Frame frame) {
+    for (int i = 0; i < 3; ++i)
+        frame();
+    glFinish();
+    double cpu0 = processCpuSeconds();
+    for (auto _ : st) {
+        frame();
+        glFinish();
+    }
+    double frames = double(std::max<benchmark::IterationCount>(1, st.iterations()));
+    st.counters["work_ms"] = (processCpuSeconds() - cpu0) * 1e3 / frames;
+}
 
 bool ready(benchmark::State& st) {
     if (!gl().ok) {
@@ -368,37 +521,72 @@ bool ready(benchmark::State& st) {
     return true;
 }
 
-void BM_Render_Layer(benchmark::State& st) {
-    if (!ready(st)) return;
+// In a moving scene the hook turns a degree a frame, so the layer must redraw the
+// shadow map each frame as in play.
+void turnHook(bool moving) {
+    if (!moving) return;
+    if (hy::SceneObject* hook = yard().rt.activeScene()->find("Hook"))
+        hook->transform().setRotation(hook->transform().rotation() * hy::Quat::euler({0, 1, 0}));
+}
+
+hy::GlRenderer& layer() {
     static hy::GlRenderer* r = [] {
         auto* g = new hy::GlRenderer;
         g->init();
         return g;
     }();
-    for (int i = 0; i < 3; ++i)
+    return *r;
+}
+
+void BM_Render_Layer(benchmark::State& st) {
+    if (!ready(st)) return;
+    static hy::GlRenderer* r = &layer();
+    const bool moving = st.range(2) != 0;
+    timeFrames(st, [&] {
+        turnHook(moving);
         r->render(yard().rt, kW, kH);
-    glFinish();
-    for (auto _ : st) {
-        r->render(yard().rt, kW, kH);
-        glFinish();
-    }
+    });
+    st.counters["shadow_kept"] = r->stats().shadowKept;
     st.counters["draws"] = r->stats().drawCalls;
     st.counters["instances"] = r->stats().instances;
     st.counters["culled"] = r->stats().culled;
+    st.counters["casters"] = r->stats().casters;
+    st.counters["samples"] = r->stats().samples;
 }
 
 void BM_Render_Bare(benchmark::State& st) {
     if (!ready(st)) return;
     static Bare* b = new Bare;
     b->snapshot(yard().rt);
-    for (int i = 0; i < 3; ++i)
-        b->frame();
-    glFinish();
-    for (auto _ : st) {
-        b->frame();
-        glFinish();
-    }
+    const bool moving = st.range(2) != 0;
+    timeFrames(st, [&] { b->frame(moving); });
     st.counters["batches"] = double(b->batches.size());
+}
+
+// One setting of a preset at a time against quality 1's (shadow map size, filter taps,
+// multisampling, render scale in percent), the layer on the moving scene without extra
+// crates: what each choice costs.
+void BM_Render_Preset(benchmark::State& st) {
+    if (!gl().ok || !yard().ok) {
+        st.SkipWithError("no offscreen OpenGL or scene here");
+        return;
+    }
+    yard().crates(0);
+    hy::RenderSettings& rs = hy::renderSettings();
+    rs.overridePreset = false;
+    hy::QualityPreset p = hy::qualityPreset(1);
+    p.shadowMapSize = int(st.range(0));
+    p.shadowTaps = int(st.range(1));
+    p.msaaSamples = int(st.range(2));
+    p.renderScale = float(st.range(3)) / 100;
+    rs.overridePreset = true;
+    rs.preset = p;
+    static hy::GlRenderer* r = &layer();
+    timeFrames(st, [] {
+        turnHook(true);
+        r->render(yard().rt, kW, kH);
+    });
+    rs.overridePreset = false;
 }
 
 // Each setting's layer and bare runs are registered side by side, so each ratio comes from
@@ -406,13 +594,30 @@ void BM_Render_Bare(benchmark::State& st) {
 const bool registered = [] {
     for (int crates : {0, 1000})
         for (int q : {0, 1, 2})
-            for (auto [name, fn] : {std::pair{"BM_Render_Layer", &BM_Render_Layer},
-                                    std::pair{"BM_Render_Bare", &BM_Render_Bare}})
-                benchmark::RegisterBenchmark(name, fn)
-                    ->Args({q, crates})
-                    ->ArgNames({"quality", "crates"})
-                    ->Unit(benchmark::kMillisecond)
-                    ->UseRealTime();
+            for (int moving : {0, 1})
+                for (auto [name, fn] : {std::pair{"BM_Render_Layer", &BM_Render_Layer},
+                                        std::pair{"BM_Render_Bare", &BM_Render_Bare}})
+                    benchmark::RegisterBenchmark(name, fn)
+                        ->Args({q, crates, moving})
+                        ->ArgNames({"quality", "crates", "moving"})
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseRealTime();
+    hy::QualityPreset q1 = hy::qualityPreset(1);
+    const long size = q1.shadowMapSize, taps = q1.shadowTaps, msaa = q1.msaaSamples,
+               scale = std::lround(q1.renderScale * 100);
+    auto* preset = benchmark::RegisterBenchmark("BM_Render_Preset", BM_Render_Preset)
+                       ->ArgNames({"shadow", "taps", "msaa", "scale"})
+                       ->Unit(benchmark::kMillisecond)
+                       ->UseRealTime();
+    preset->Args({size, taps, msaa, scale});
+    for (long v : {0L, 1024L, 2048L})
+        if (v != size) preset->Args({v, taps, msaa, scale});
+    for (long v : {1L, 4L, 9L})
+        if (v != taps) preset->Args({size, v, msaa, scale});
+    for (long v : {0L, 4L})
+        if (v != msaa) preset->Args({size, taps, v, scale});
+    for (long v : {75L, 80L, 85L, 90L, 100L})
+        if (v != scale) preset->Args({size, taps, msaa, v});
     return true;
 }();
 

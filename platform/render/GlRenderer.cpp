@@ -65,23 +65,6 @@ Vec3 rgb(Color c) {
     return {c.r, c.g, c.b};
 }
 
-// How shiny a surface is, by what it is painted with.
-void surfaceOf(const Material* m, float& specular, float& reflectivity) {
-    specular = 0.18f;
-    reflectivity = 0;
-    if (!m) return;
-    const std::string& t = m->texture;
-    if (t == "glass") {
-        specular = 1.2f;
-        reflectivity = 0.25f;
-    } else if (t == "asphalt" || t == "asphalt_lanes" || t == "gravel" || t == "grass" || t == "concrete" ||
-               t == "crate" || t == "pallet" || t == "tread") {
-        specular = 0.06f;
-    } else if (t == "container" || t == "hazard") {
-        specular = 0.3f;
-    }
-}
-
 struct GpuMesh {
     GLuint vao = 0, vbo = 0;
     GLsizei count = 0;
@@ -92,20 +75,18 @@ struct GpuMesh {
 // Uniform locations of the programs that light things.
 struct LitProgram {
     GLuint id = 0;
-    GLint viewProj, lightViewProj, uvTransform, sunDir, sunColor, skyZenith, skyHorizon, groundColor,
-        ambientSky, ambientGround, camPos, fogDensity, lightCount, lightPos, lightColor, lightDir, color,
-        textured, tex, shadowMap, shadowTexel, shadowTaps, emissive, specular, reflectivity, camRight, camUp,
-        camForward;
+    GLint viewProj, uvTransform, sunDir, sunColor, skyZenith, skyHorizon, groundColor, ambientSky,
+        ambientGround, camPos, fogDensity, lightCount, lightPos, lightColor, lightDir, color, textured, tex,
+        emissive, specular, reflectivity, camRight, camUp, camForward;
     void locate() {
         auto u = [&](const char* n) { return glGetUniformLocation(id, n); };
-        viewProj = u("viewProj"), lightViewProj = u("lightViewProj"), uvTransform = u("uvTransform");
+        viewProj = u("viewProj"), uvTransform = u("uvTransform");
         sunDir = u("sunDir"), sunColor = u("sunColor"), skyZenith = u("skyZenith"),
         skyHorizon = u("skyHorizon");
         groundColor = u("groundColor"), ambientSky = u("ambientSky"), ambientGround = u("ambientGround");
         camPos = u("camPos"), fogDensity = u("fogDensity"), lightCount = u("lightCount");
         lightPos = u("lightPos"), lightColor = u("lightColor"), lightDir = u("lightDir");
-        color = u("color"), textured = u("textured"), tex = u("tex"), shadowMap = u("shadowMap");
-        shadowTexel = u("shadowTexel"), shadowTaps = u("shadowTaps"), emissive = u("emissive");
+        color = u("color"), textured = u("textured"), tex = u("tex"), emissive = u("emissive");
         specular = u("specular"), reflectivity = u("reflectivity");
         camRight = u("camRight"), camUp = u("camUp"), camForward = u("camForward");
     }
@@ -118,27 +99,33 @@ struct Rope {
     GLsizei count = 0;
 };
 
+// Where an instance is seen: by the camera, by the sun's near cascade (every caster is in
+// the far one). Within a batch this order makes the camera's instances one run and the
+// near cascade's another.
+enum class Place : std::uint8_t { ViewOnly, ViewAndNear, NearOnly, FarOnly };
+
 struct Instance {
     std::uint64_t key;
+    float far; // depth along the view of the far side of its bounding sphere
     Mat4 model;
 };
 
-// A batch key: transparent last, then mesh, material, mirrored; within a batch the
-// instances the camera sees come first, so the view draws a prefix of what the sun does.
-std::uint64_t batchKey(bool transparent, int mesh, std::uint32_t material, bool mirrored, bool inView) {
+// A batch key: transparent last, then mesh, material, mirrored, and the instance's place.
+std::uint64_t batchKey(bool transparent, int mesh, std::uint32_t material, bool mirrored, Place place) {
     return (std::uint64_t(transparent) << 63) | (std::uint64_t(mesh & 0xFF) << 52) |
-           (std::uint64_t(material & 0xFFFFFFFF) << 2) | (std::uint64_t(mirrored) << 1) |
-           std::uint64_t(!inView);
+           (std::uint64_t(material & 0xFFFFFFFF) << 3) | (std::uint64_t(mirrored) << 2) |
+           std::uint64_t(place);
 }
 std::uint64_t batchOf(std::uint64_t key) {
-    return key & ~std::uint64_t(1);
+    return key & ~std::uint64_t(3);
 }
 
 // A run of instances with one batch key: [first, viewEnd) is seen by the camera,
-// [first, end) by the sun.
+// [nearBegin, nearEnd) by the sun's near cascade, [first, end) by its far one.
 struct Batch {
-    size_t first, viewEnd, end;
+    size_t first, viewEnd, nearBegin, nearEnd, end;
     std::uint64_t key;
+    float order; // the nearest far side among its instances in view
 };
 
 } // namespace
@@ -191,8 +178,86 @@ Mat4 sunShadowMatrix(Vec3 camPos, Vec3 fwd, Vec3 sunDir, float ext, int mapSize)
     return orthographic(ext, ext, 1, 400) * viewFromBasis(focus - lf * 200, lr, lu, lf);
 }
 
+SunShadow sunShadow(Vec3 camPos, Vec3 fwd, Vec3 sunDir, const QualityPreset& q) {
+    SunShadow s;
+    if (q.shadowMapSize <= 0 || q.shadowExtent <= 0) return s;
+    s.mapSize = q.shadowMapSize;
+    bool two = q.shadowNearExtent > 0 && q.shadowNearExtent < q.shadowExtent;
+    s.cascades = two ? 2 : 1;
+    s.extent[0] = two ? q.shadowNearExtent : q.shadowExtent;
+    s.extent[1] = q.shadowExtent;
+    for (int c = 0; c < 2; ++c)
+        s.viewProj[c] = sunShadowMatrix(camPos, fwd, sunDir, s.extent[c], s.mapSize);
+    return s;
+}
+
+void setShadowUniforms(unsigned program, const SunShadow& s, int taps) {
+    auto u = [&](const char* n) { return glGetUniformLocation(program, n); };
+    float m[32];
+    std::copy(s.viewProj[0].m.begin(), s.viewProj[0].m.end(), m);
+    std::copy(s.viewProj[1].m.begin(), s.viewProj[1].m.end(), m + 16);
+    glUniformMatrix4fv(u("lightViewProj"), 2, GL_FALSE, m);
+    float n = float(std::max(1, s.cascades)), size = float(std::max(1, s.mapSize));
+    glUniform4f(u("shadowAtlas"), 1.0f / (size * n), 1.0f / size, float(s.cascades), 0);
+    // A texel's width in the depth range of the shadow box (sunShadowMatrix: 399 m).
+    glUniform2f(u("shadowDepth"), 2 * s.extent[0] / size / 399.0f, 2 * s.extent[1] / size / 399.0f);
+    glUniform1i(u("shadowTaps"), taps);
+    glUniform1i(u("shadowMap"), 1);
+}
+
+void materialShine(const Material* m, float& specular, float& reflectivity) {
+    specular = 0.18f;
+    reflectivity = 0;
+    if (!m) return;
+    const std::string& t = m->texture;
+    if (t == "glass") {
+        specular = 1.2f;
+        reflectivity = 0.25f;
+    } else if (t == "asphalt" || t == "asphalt_lanes" || t == "gravel" || t == "grass" || t == "concrete" ||
+               t == "crate" || t == "pallet" || t == "tread") {
+        specular = 0.06f;
+    } else if (t == "container" || t == "hazard") {
+        specular = 0.3f;
+    }
+}
+
+Vec3 materialEmission(const Material* m) {
+    if (!m || !m->emission()) return {};
+    Color em = m->emissionColor;
+    if (em.r + em.g + em.b <= 0) em = m->color;
+    return rgb(em);
+}
+
+std::vector<float> ropeVertices(const PolylineRenderer& pl) {
+    std::vector<float> v;
+    size_t n = pl.positions.size();
+    if (n < 2) return v;
+    v.reserve(n * 16);
+    for (size_t i = 0; i < n; ++i) {
+        Vec3 p = pl.positions[i];
+        Vec3 a = pl.positions[std::min(i + 1, n - 1)] - pl.positions[i > 0 ? i - 1 : 0];
+        a = a.lengthSquared() > 1e-12f ? a.normalized() : Vec3{0, 1, 0};
+        float t = float(i) / float(n - 1);
+        float half = 0.5f * (pl.startWidth + (pl.endWidth - pl.startWidth) * t) * pl.widthMultiplier;
+        for (float side : {-1.0f, 1.0f})
+            v.insert(v.end(), {p.x, p.y, p.z, a.x, a.y, a.z, side, half});
+    }
+    return v;
+}
+
 struct GlRenderer::Impl {
-    LitProgram mesh, sky, rope;
+    LitProgram sky, rope;
+    std::map<int, LitProgram> meshPrograms; // by shadow taps and local lights
+
+    LitProgram& meshProgram(int taps, bool localLights) {
+        LitProgram& p = meshPrograms[taps * 2 + (localLights ? 1 : 0)];
+        if (!p.id) {
+            std::string fs = shaders::meshFragment(taps, localLights);
+            p.id = link(shaders::kMeshVertex, fs.c_str());
+            p.locate();
+        }
+        return p;
+    }
     GLuint shadowProg = 0;
     GLint shadowLvp = -1;
     std::vector<GpuMesh> meshes;
@@ -200,9 +265,9 @@ struct GlRenderer::Impl {
     std::map<std::string, GLuint, std::less<>> textures;
     GLuint instanceVbo = 0, emptyVao = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
-    int shadowSize = 0;
-    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
-    int fboW = 0, fboH = 0, fboSamples = -1;
+    int shadowSize = 0, shadowCascades = 0;
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0, resolveFbo = 0, resolveColor = 0;
+    int fboW = 0, fboH = 0, fboSamples = -1, fboSamplesGiven = 0;
     RenderStats stats;
 
     // The draw list, rebuilt when a scene's structure changes.
@@ -233,9 +298,15 @@ struct GlRenderer::Impl {
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vbo);
         glBindVertexArray(m.vao);
+        const IndexedMesh im = indexed(d);
         glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(),
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(im.vertices.size() * sizeof(MeshVertex)), im.vertices.data(),
                      GL_STATIC_DRAW);
+        GLuint ebo = 0;
+        glGenBuffers(1, &ebo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(im.indices.size() * sizeof(std::uint32_t)),
+                     im.indices.data(), GL_STATIC_DRAW);
         const GLsizei stride = sizeof(MeshVertex);
         auto attr = [&](GLuint loc, GLint n, size_t off) {
             glEnableVertexAttribArray(loc);
@@ -250,7 +321,7 @@ struct GlRenderer::Impl {
             glEnableVertexAttribArray(4 + i);
             glVertexAttribDivisor(4 + i, 1);
         }
-        m.count = GLsizei(d.vertices.size());
+        m.count = GLsizei(im.indices.size());
         m.centre = (d.boundsMin + d.boundsMax) * 0.5f;
         m.radius = (d.boundsMax - d.boundsMin).length() * 0.5f;
         meshes.push_back(m);
@@ -324,15 +395,16 @@ struct GlRenderer::Impl {
         return it->second;
     }
 
-    void ensureShadowMap(int size) {
-        if (size == shadowSize) return;
+    // The sun's cascades side by side in one depth texture.
+    void ensureShadowMap(int size, int cascades) {
+        if (size == shadowSize && cascades == shadowCascades) return;
         if (!shadowTex) {
             glGenTextures(1, &shadowTex);
             glGenFramebuffers(1, &shadowFbo);
         }
         glBindTexture(GL_TEXTURE_2D, shadowTex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
-                     nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size * cascades, size, 0, GL_DEPTH_COMPONENT,
+                     GL_FLOAT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -344,10 +416,12 @@ struct GlRenderer::Impl {
         glDrawBuffer(GL_NONE);
         glReadBuffer(GL_NONE);
         shadowSize = size;
+        shadowCascades = cascades;
     }
 
     // The off-screen target for multisampling or a reduced render scale; none (0) when the
-    // view is drawn straight into the window.
+    // view is drawn straight into the window. A multisampled view drawn smaller is
+    // resolved into a second target at its own size before it is scaled up.
     GLuint ensureSceneTarget(int w, int h, int samples) {
         if (w == fboW && h == fboH && samples == fboSamples) return sceneFbo;
         if (!sceneFbo) {
@@ -364,6 +438,21 @@ struct GlRenderer::Impl {
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
         if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
             log::error("render: the multisampled view cannot be made; drawing without it");
+        glGetIntegerv(GL_SAMPLES, &fboSamplesGiven);
+        if (resolveFbo) {
+            glDeleteFramebuffers(1, &resolveFbo);
+            glDeleteRenderbuffers(1, &resolveColor);
+            resolveFbo = resolveColor = 0;
+        }
+        if (samples > 0) {
+            glGenFramebuffers(1, &resolveFbo);
+            glGenRenderbuffers(1, &resolveColor);
+            glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         fboW = w, fboH = h, fboSamples = samples;
         return sceneFbo;
     }
@@ -416,19 +505,8 @@ struct GlRenderer::Impl {
                         r.widths[1] == pl->endWidth && r.widths[2] == pl->widthMultiplier;
             if (!same) {
                 // Unchanged ropes keep their buffer; a moving one is written once a frame.
-                std::vector<float> v;
+                std::vector<float> v = ropeVertices(*pl);
                 size_t n = pl->positions.size();
-                v.reserve(n * 16);
-                for (size_t i = 0; i < n; ++i) {
-                    Vec3 p = pl->positions[i];
-                    Vec3 a = pl->positions[std::min(i + 1, n - 1)] - pl->positions[i > 0 ? i - 1 : 0];
-                    a = a.lengthSquared() > 1e-12f ? a.normalized() : Vec3{0, 1, 0};
-                    float t = float(i) / float(n - 1);
-                    float half =
-                        0.5f * (pl->startWidth + (pl->endWidth - pl->startWidth) * t) * pl->widthMultiplier;
-                    for (float side : {-1.0f, 1.0f})
-                        v.insert(v.end(), {p.x, p.y, p.z, a.x, a.y, a.z, side, half});
-                }
                 glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
                 glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(),
                              GL_DYNAMIC_DRAW);
@@ -481,7 +559,9 @@ struct GlRenderer::Impl {
             if (!l->live()) continue;
             if (l->kind == LightType::Directional) {
                 if (!sun) sun = l;
-            } else if (l->intensity > 0) {
+            } else if (l->intensity > 0 &&
+                       view.sphereVisible(l->transform().position(), std::max(0.01f, l->range))) {
+                // Only lights whose reach is in view: with none the program leaves them out.
                 local.push_back(l);
             }
         }
@@ -493,9 +573,9 @@ struct GlRenderer::Impl {
                        (b->transform().position() - camPos).lengthSquared();
             });
 
-        // The shadow box follows the view.
-        Mat4 lvp = sunShadowMatrix(camPos, fwd, lit.sunDir, q.shadowExtent, q.shadowMapSize);
-        Frustum sunBox(lvp);
+        // The sun's shadow box (or its two cascades) follows the view.
+        const SunShadow shadow = sunShadow(camPos, fwd, lit.sunDir, q);
+        Frustum sunBox(shadow.viewProj[1]), nearBox(shadow.viewProj[0]);
 
         // The frame's instances, culled and grouped.
         instances.clear();
@@ -515,11 +595,14 @@ struct GlRenderer::Impl {
             bool inView = view.sphereVisible(c, r);
             const Material* m = mr->material;
             bool transparent = m && m->color.a < 0.99f;
-            bool inSun = !transparent && sunBox.sphereVisible(c, r);
+            bool inSun = shadow.cascades > 0 && !transparent && sunBox.sphereVisible(c, r);
+            bool inNear = inSun && shadow.cascades > 1 && nearBox.sphereVisible(c, r);
             if (!inView) ++stats.culled;
             if (!inView && !inSun) continue;
-            instances.push_back(
-                {batchKey(transparent, it.mesh, materialId(m), sc.x * sc.y * sc.z < 0, inView), model});
+            Place place = inView ? (inNear ? Place::ViewAndNear : Place::ViewOnly)
+                                 : (inNear ? Place::NearOnly : Place::FarOnly);
+            instances.push_back({batchKey(transparent, it.mesh, materialId(m), sc.x * sc.y * sc.z < 0, place),
+                                 dot(c - camPos, fwd) + r, model});
         }
         std::sort(instances.begin(), instances.end(),
                   [](const Instance& a, const Instance& b) { return a.key < b.key; });
@@ -534,84 +617,66 @@ struct GlRenderer::Impl {
         std::vector<Batch>& batches = batchScratch;
         batches.clear();
         for (size_t i = 0; i < instances.size();) {
-            size_t j = i, v = i;
-            std::uint64_t b = batchOf(instances[i].key);
-            while (j < instances.size() && batchOf(instances[j].key) == b) {
-                if (!(instances[j].key & 1)) v = j + 1;
-                ++j;
+            Batch b{i, i, i, i, i, batchOf(instances[i].key), 1e30f};
+            size_t j = i;
+            for (; j < instances.size() && batchOf(instances[j].key) == b.key; ++j) {
+                auto p = Place(instances[j].key & 3);
+                if (p <= Place::ViewAndNear) b.viewEnd = j + 1, b.order = std::min(b.order, instances[j].far);
+                if (p < Place::ViewAndNear) b.nearBegin = j + 1;
+                if (p <= Place::NearOnly) b.nearEnd = j + 1;
             }
-            batches.push_back({i, v, j, b});
+            b.nearBegin = std::min(b.nearBegin, b.nearEnd);
+            b.end = j;
+            batches.push_back(b);
             i = j;
         }
+        // Opaque batches nearest first, so the depth test spares the pixels behind them
+        // (a batch counts as far as its nearest instance's far side: the ground goes last);
+        // translucent ones farthest first.
+        std::stable_sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) {
+            bool ta = a.key >> 63, tb = b.key >> 63;
+            if (ta != tb) return tb;
+            return ta ? a.order > b.order : a.order < b.order;
+        });
 
-        // The sun's shadow map.
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
-        glEnable(GL_CULL_FACE);
-        ensureShadowMap(q.shadowMapSize);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glViewport(0, 0, shadowSize, shadowSize);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glUseProgram(shadowProg);
-        glUniformMatrix4fv(shadowLvp, 1, GL_FALSE, lvp.m.data());
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.0f);
-        glDisable(GL_CULL_FACE); // thin parts (planes, glass) cast from both sides
-        for (const Batch& b : batches) {
-            if (b.key >> 63) continue;
-            const GpuMesh& gm = meshes[size_t((b.key >> 52) & 0xFF)];
-            glBindVertexArray(gm.vao);
-            bindInstances(b.first);
-            glDrawArraysInstanced(GL_TRIANGLES, 0, gm.count, GLsizei(b.end - b.first));
-        }
-        glDisable(GL_POLYGON_OFFSET_FILL);
+        if (shadow.cascades > 0) drawShadowMap(shadow, batches);
 
-        // The view.
+        // The view: opaque meshes, the sky where they left the far plane, translucent meshes,
+        // ropes.
         glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? sceneFbo : GLuint(windowFbo));
         glViewport(0, 0, vw, vh);
-        // The sky behind everything, then the meshes.
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glUseProgram(sky.id);
-        setLighting(sky, lit, {});
-        float ty = std::tan(cam->fieldOfView * kDeg2Rad * 0.5f), tx = ty * aspect;
-        glUniform3f(sky.camRight, right.x * tx, right.y * tx, right.z * tx);
-        glUniform3f(sky.camUp, up.x * ty, up.y * ty, up.z * ty);
-        glUniform3f(sky.camForward, fwd.x, fwd.y, fwd.z);
-        glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
-
+        LitProgram& mesh = meshProgram(shadow.cascades > 0 ? q.shadowTaps : 0, !local.empty());
         glUseProgram(mesh.id);
         setLighting(mesh, lit, local);
         glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, vp.m.data());
-        // Shadow-map coordinates: the light's clip space mapped to 0-1 in the shader.
-        glUniformMatrix4fv(mesh.lightViewProj, 1, GL_FALSE, lvp.m.data());
-        glUniform1f(mesh.shadowTexel, 1.0f / float(shadowSize));
-        glUniform1i(mesh.shadowTaps, q.shadowTaps);
+        setShadowUniforms(mesh.id, shadow, q.shadowTaps);
         glUniform1i(mesh.tex, 0);
-        glUniform1i(mesh.shadowMap, 1);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
         glActiveTexture(GL_TEXTURE0);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
-        bool blending = false;
+        bool skyDrawn = false;
+        GLuint boundTex = 0;
         for (const Batch& b : batches) {
-            if (b.viewEnd == b.first) continue;
             bool transparent = b.key >> 63;
-            if (transparent && !blending) {
+            if (transparent && !skyDrawn) {
+                drawSky(lit, right, up, fwd, cam->fieldOfView, aspect);
+                skyDrawn = true;
+                glUseProgram(mesh.id);
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
                 glDepthMask(GL_FALSE);
-                blending = true;
             }
+            if (b.viewEnd == b.first) continue;
             const GpuMesh& gm = meshes[size_t((b.key >> 52) & 0xFF)];
-            const Material* m = materialById[size_t((b.key >> 2) & 0xFFFFFFFF)];
+            const Material* m = materialById[size_t((b.key >> 3) & 0xFFFFFFFF)];
             // The view turns the left-handed world right-handed, so outward faces wind
             // clockwise on screen; a mirrored instance flips that again.
-            glFrontFace((b.key >> 1) & 1 ? GL_CCW : GL_CW);
+            glFrontFace((b.key >> 2) & 1 ? GL_CCW : GL_CW);
             Color col = m ? m->color : Color{0.8f, 0.8f, 0.8f, 1};
             glUniform4f(mesh.color, col.r, col.g, col.b, col.a);
             GLuint tex = 0;
@@ -619,30 +684,27 @@ struct GlRenderer::Impl {
                 if (auto ti = textures.find(m->texture); ti != textures.end()) tex = ti->second;
             glUniform1i(mesh.textured, tex ? 1 : 0);
             if (tex) {
-                glBindTexture(GL_TEXTURE_2D, tex);
+                if (tex != boundTex) glBindTexture(GL_TEXTURE_2D, tex);
+                boundTex = tex;
                 glUniform4f(mesh.uvTransform, m->tiling.x, m->tiling.y, m->textureOffset.x,
                             m->textureOffset.y);
             }
-            Color em{0, 0, 0, 1};
-            if (m && m->emission()) {
-                em = m->emissionColor;
-                if (em.r + em.g + em.b <= 0) em = m->color;
-            }
-            glUniform3f(mesh.emissive, em.r, em.g, em.b);
+            Vec3 em = materialEmission(m);
+            glUniform3f(mesh.emissive, em.x, em.y, em.z);
             float shine = 0, refl = 0;
-            surfaceOf(m, shine, refl);
+            materialShine(m, shine, refl);
             glUniform1f(mesh.specular, shine);
             glUniform1f(mesh.reflectivity, refl);
             glBindVertexArray(gm.vao);
             bindInstances(b.first);
-            glDrawArraysInstanced(GL_TRIANGLES, 0, gm.count, GLsizei(b.viewEnd - b.first));
+            glDrawElementsInstanced(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr,
+                                    GLsizei(b.viewEnd - b.first));
             ++stats.drawCalls;
             stats.instances += int(b.viewEnd - b.first);
         }
-        if (blending) {
-            glDisable(GL_BLEND);
-            glDepthMask(GL_TRUE);
-        }
+        if (!skyDrawn) drawSky(lit, right, up, fwd, cam->fieldOfView, aspect);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
 
         // Ropes and cables.
         glDisable(GL_CULL_FACE);
@@ -651,7 +713,77 @@ struct GlRenderer::Impl {
         glUniformMatrix4fv(rope.viewProj, 1, GL_FALSE, vp.m.data());
         drawRopes(vp, camPos);
         glBindVertexArray(0);
+        stats.samples = offscreen ? fboSamplesGiven : 0;
         finish(offscreen, windowFbo, vw, vh, w, h);
+    }
+
+    // What the shadow map was drawn from: the cascades' matrices, then per caster batch its
+    // mesh, its instance counts and their matrices.
+    std::vector<float> shadowSource, shadowSourceNow;
+
+    // Depth of every caster from the sun: the near cascade gets those in its box, the far
+    // one all of them. Kept from an earlier frame when it would be drawn from the same
+    // casters with the same matrices (the boxes snap to texels, so a camera that moves a
+    // little keeps them): llvmpipe must finish the shadow map before the view can sample
+    // it, a wait that costs more than the drawing on a busy machine.
+    void drawShadowMap(const SunShadow& shadow, const std::vector<Batch>& batches) {
+        std::vector<float>& src = shadowSourceNow;
+        src.clear();
+        for (const Mat4& m : shadow.viewProj)
+            src.insert(src.end(), m.m.begin(), m.m.end());
+        src.push_back(float(shadow.mapSize));
+        src.push_back(float(shadow.cascades));
+        for (const Batch& b : batches) {
+            if (b.key >> 63) continue;
+            src.insert(src.end(),
+                       {float((b.key >> 52) & 0xFF), float(b.nearEnd - b.nearBegin), float(b.end - b.first)});
+            for (size_t i = b.first; i < b.end; ++i)
+                src.insert(src.end(), scratch[i].m.begin(), scratch[i].m.end());
+        }
+        if (src == shadowSource && shadowSize == shadow.mapSize && shadowCascades == shadow.cascades) {
+            stats.shadowKept = true;
+            return;
+        }
+        std::swap(shadowSource, shadowSourceNow);
+        ensureShadowMap(shadow.mapSize, shadow.cascades);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, shadowSize * shadowCascades, shadowSize);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glUseProgram(shadowProg);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glDisable(GL_CULL_FACE); // thin parts (planes, glass) cast from both sides
+        for (int c = shadow.cascades > 1 ? 0 : 1; c < 2; ++c) {
+            glViewport(shadow.cascades > 1 ? c * shadowSize : 0, 0, shadowSize, shadowSize);
+            glUniformMatrix4fv(shadowLvp, 1, GL_FALSE, shadow.viewProj[c].m.data());
+            for (const Batch& b : batches) {
+                if (b.key >> 63) continue;
+                size_t from = c == 0 ? b.nearBegin : b.first, to = c == 0 ? b.nearEnd : b.end;
+                if (to <= from) continue;
+                const GpuMesh& gm = meshes[size_t((b.key >> 52) & 0xFF)];
+                glBindVertexArray(gm.vao);
+                bindInstances(from);
+                glDrawElementsInstanced(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr, GLsizei(to - from));
+                stats.casters += int(to - from);
+            }
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    // The sky on the pixels no mesh covered (it lies on the far plane).
+    void drawSky(const Lighting& lit, Vec3 right, Vec3 up, Vec3 fwd, float fov, float aspect) {
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(sky.id);
+        setLighting(sky, lit, {});
+        float ty = std::tan(fov * kDeg2Rad * 0.5f), tx = ty * aspect;
+        glUniform3f(sky.camRight, right.x * tx, right.y * tx, right.z * tx);
+        glUniform3f(sky.camUp, up.x * ty, up.y * ty, up.z * ty);
+        glUniform3f(sky.camForward, fwd.x, fwd.y, fwd.z);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glEnable(GL_CULL_FACE);
     }
 
     void finish(bool offscreen, GLint windowFbo, int vw, int vh, int w, int h) {
@@ -659,12 +791,18 @@ struct GlRenderer::Impl {
         glDisable(GL_CULL_FACE);
         glFrontFace(GL_CCW);
         if (!offscreen) return;
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+        bool scaled = vw != w || vh != h;
+        GLuint from = sceneFbo;
+        if (scaled && fboSamples > 0 && resolveFbo) {
+            // A blit cannot resolve samples and scale at once: resolve at the view's size first.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+            glBlitFramebuffer(0, 0, vw, vh, 0, 0, vw, vh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            from = resolveFbo;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, from);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(windowFbo));
-        // One blit resolves the samples or scales the view (the presets never ask for both,
-        // which one blit cannot do).
-        glBlitFramebuffer(0, 0, vw, vh, 0, 0, w, h, GL_COLOR_BUFFER_BIT,
-                          vw == w && vh == h ? GL_NEAREST : GL_LINEAR);
+        glBlitFramebuffer(0, 0, vw, vh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
         glBindFramebuffer(GL_FRAMEBUFFER, GLuint(windowFbo));
         glViewport(0, 0, w, h);
     }
@@ -673,8 +811,8 @@ struct GlRenderer::Impl {
     std::vector<Batch> batchScratch;
 
     bool init() {
-        mesh.id = link(shaders::kMeshVertex, shaders::kMeshFragment);
-        mesh.locate();
+        for (bool lights : {false, true})
+            meshProgram(qualityPreset(qualityLevel()).shadowTaps, lights);
         sky.id = link(shaders::kSkyVertex, shaders::kSkyFragment);
         sky.locate();
         rope.id = link(shaders::kRopeVertex, shaders::kRopeFragment);

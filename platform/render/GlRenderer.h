@@ -11,11 +11,14 @@
 #include "platform/render/Mat4.h"
 
 #include <memory>
+#include <vector>
 
 namespace hy {
 
 class Light;
 class Material;
+class PolylineRenderer;
+struct QualityPreset;
 
 // The sun and sky a frame is lit by.
 struct Lighting {
@@ -34,11 +37,32 @@ void setLightingUniforms(unsigned program, const Lighting& l);
 // snapped to whole texels of a `mapSize` map so that shadow edges do not crawl.
 Mat4 sunShadowMatrix(Vec3 camPos, Vec3 camForward, Vec3 sunDir, float extent, int mapSize);
 
+// The sun's shadow cascades: one, or a sharp near one and a coarse far one, drawn side by
+// side into one depth texture (`cascades` x `mapSize` wide, `mapSize` high).
+struct SunShadow {
+    int cascades = 0; // 0: no shadows
+    int mapSize = 0;  // texels across a cascade
+    Mat4 viewProj[2]; // near, far (the same when there is one)
+    float extent[2] = {0, 0};
+};
+SunShadow sunShadow(Vec3 camPos, Vec3 camForward, Vec3 sunDir, const QualityPreset& q);
+// Sets a mesh program's shadow uniforms (the shadow texture on unit 1); in use.
+void setShadowUniforms(unsigned program, const SunShadow& s, int taps);
+// How a material shines: the sun's highlight and the sky it mirrors; and what it emits.
+void materialShine(const Material* m, float& specular, float& reflectivity);
+Vec3 materialEmission(const Material* m);
+// A rope's ribbon: two vertices a point (position, direction along, side -1 or 1, half
+// width), drawn as a triangle strip by the rope program; empty under two points.
+std::vector<float> ropeVertices(const PolylineRenderer& rope);
+
 struct RenderStats {
-    int drawCalls = 0;   // mesh batches drawn in the view (shadow pass not counted)
-    int instances = 0;   // mesh instances drawn in the view
-    int culled = 0;      // live meshes outside the view
-    int ropeUploads = 0; // rope buffers written this frame
+    int drawCalls = 0;       // mesh batches drawn in the view (shadow pass not counted)
+    int instances = 0;       // mesh instances drawn in the view
+    int culled = 0;          // live meshes outside the view
+    int ropeUploads = 0;     // rope buffers written this frame
+    int samples = 0;         // samples per pixel the view's target really has (0: none)
+    int casters = 0;         // instances drawn into the shadow map, all cascades
+    bool shadowKept = false; // the shadow map was kept from an earlier frame (nothing moved)
 };
 
 class GlRenderer {

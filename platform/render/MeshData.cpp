@@ -1,6 +1,8 @@
 #include "platform/render/MeshData.h"
 
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 namespace hy {
 
@@ -228,6 +230,20 @@ const std::vector<std::string>& builtInMeshNames() {
     static const std::vector<std::string> names{"cube", "sphere",    "cylinder", "capsule", "plane",
                                                 "quad", "bevel_box", "tube",     "wheel",   "wedge"};
     return names;
+}
+
+IndexedMesh indexed(const MeshData& m) {
+    IndexedMesh out;
+    out.indices.reserve(m.vertices.size());
+    // Vertices are equal when every byte is (they come from the same arithmetic).
+    std::unordered_map<std::string, std::uint32_t> seen;
+    for (const MeshVertex& v : m.vertices) {
+        std::string key(reinterpret_cast<const char*>(&v), sizeof v);
+        auto [it, added] = seen.emplace(std::move(key), std::uint32_t(out.vertices.size()));
+        if (added) out.vertices.push_back(v);
+        out.indices.push_back(it->second);
+    }
+    return out;
 }
 
 std::optional<MeshData> builtInMesh(std::string_view name) {

@@ -6,6 +6,7 @@
 
 #include "platform/core/Math.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,15 @@ struct MeshData {
     void addTriangle(const MeshVertex& a, const MeshVertex& b, const MeshVertex& c);
     void computeBounds();
 };
+
+// The same triangles over shared vertices: each distinct vertex once, three indices a
+// triangle in the original order. A software rasteriser shades a vertex once however many
+// triangles share it (a wheel has a quarter as many distinct vertices as corners).
+struct IndexedMesh {
+    std::vector<MeshVertex> vertices;
+    std::vector<std::uint32_t> indices;
+};
+IndexedMesh indexed(const MeshData& m);
 
 // "cube", "sphere", "cylinder", "capsule", "plane", "quad", "bevel_box", "tube", "wheel",
 // "wedge"; nullopt for any other name.

@@ -21,9 +21,9 @@ QualityPreset qualityPreset(int level) {
     case 0:
         return {1024, 1, 0, 0.75f, 30};
     case 1:
-        return {2048, 9, 2, 1.0f, 40};
+        return {1024, 4, 2, 0.85f, 45, 15};
     default:
-        return {2048, 9, 4, 1.0f, 50};
+        return {2048, 4, 4, 1.0f, 60, 18};
     }
 }
 

@@ -90,11 +90,13 @@ class PolylineRenderer : public Component {
 
 // What each graphics quality level draws with (the OpenGL back end reads it).
 struct QualityPreset {
-    int shadowMapSize;  // texels across the sun's shadow map
-    int shadowTaps;     // 1: one filtered compare, 9: a 3 x 3 percentage-closer filter
-    int msaaSamples;    // 0 (off), 2 or 4
+    int shadowMapSize;  // texels across each of the sun's shadow cascades; 0 for no shadows
+    int shadowTaps;     // filtered compares per pixel: 1, 4 (2 x 2) or 9 (3 x 3)
+    int msaaSamples;    // 0 (off), 2 or 4 (a driver may give more than asked)
     float renderScale;  // the 3D view's resolution against the window's
-    float shadowExtent; // metres around the view that cast and receive shadows
+    float shadowExtent; // metres each way of the shadow box ahead of the view (the far cascade)
+    // Metres each way of a second, sharper cascade nearer the camera; 0 for one cascade.
+    float shadowNearExtent = 0;
 };
 // The preset of `level`, or the render settings' override when one is set.
 QualityPreset qualityPreset(int level);

@@ -1,5 +1,7 @@
 #include "platform/render/Shaders.h"
 
+#include <string>
+
 namespace hy::shaders {
 
 // Shared lighting: the uniforms and functions both the meshes and the ropes use.
@@ -47,13 +49,14 @@ layout(location = 2) in vec2 uv;
 layout(location = 3) in vec4 tint;
 layout(location = 4) in mat4 model;
 uniform mat4 viewProj;
-uniform mat4 lightViewProj;
+uniform mat4 lightViewProj[2]; // the sun's near and far cascades
 uniform vec4 uvTransform; // tiling xy, offset zw
 out vec3 wpos;
 out vec3 wn;
 out vec2 tuv;
 out vec4 vtint;
-out vec3 lpos;
+out vec3 lpos0;
+out vec3 lpos1;
 void main() {
     vec4 w = model * vec4(pos, 1.0);
     wpos = w.xyz;
@@ -62,39 +65,66 @@ void main() {
     wn = mat3(model) * (nrm / max(s2, vec3(1e-8)));
     tuv = uv * uvTransform.xy + uvTransform.zw;
     vtint = tint;
-    vec4 l = lightViewProj * w;
-    lpos = l.xyz * 0.5 + 0.5;
+    lpos0 = (lightViewProj[0] * w).xyz * 0.5 + 0.5;
+    lpos1 = (lightViewProj[1] * w).xyz * 0.5 + 0.5;
     gl_Position = viewProj * w;
 })";
 
-const char* const kMeshFragment = "#version 330 core\n" HY_LIGHTING R"(
+// Compiled once per shadow filter and local-light use (meshFragment): llvmpipe pays for
+// every branch and loop a pixel could take, even one no pixel takes, so what a frame does
+// not use is left out of its program rather than skipped at run time.
+const char* const kMeshFragmentBody = HY_LIGHTING R"(
 in vec3 wpos;
 in vec3 wn;
 in vec2 tuv;
 in vec4 vtint;
-in vec3 lpos;
+in vec3 lpos0;
+in vec3 lpos1;
 uniform vec4 color;
 uniform int textured;
 uniform sampler2D tex;
+// The sun's cascades side by side in one depth texture, compared by the sampler with
+// bilinear filtering, so each tap is already a 2 x 2 percentage-closer filter.
 uniform sampler2DShadow shadowMap;
-uniform float shadowTexel;  // 1 / shadow map size, 0 for no shadows
-uniform int shadowTaps;     // 1 (one bilinear compare), or 9
+uniform vec4 shadowAtlas; // 1 / atlas width, 1 / height (texels), cascades (1 or 2)
+uniform vec2 shadowDepth; // a shadow texel's width in depth units, per cascade
 uniform vec3 emissive;
 uniform float specular;     // strength of the sun's highlight
 uniform float reflectivity; // how much of the sky the surface mirrors at a glance
 out vec4 frag;
 
 float sunShadow(float ndl) {
-    if (shadowTexel <= 0.0) return 1.0;
-    if (lpos.x < 0.0 || lpos.x > 1.0 || lpos.y < 0.0 || lpos.y > 1.0 || lpos.z > 1.0) return 1.0;
-    float bias = shadowTexel * (1.5 + 3.0 * (1.0 - ndl));
-    float z = lpos.z - bias;
-    if (shadowTaps <= 1) return texture(shadowMap, vec3(lpos.xy, z));
-    float s = 0.0;
-    for (int y = -1; y <= 1; ++y)
-        for (int x = -1; x <= 1; ++x)
-            s += texture(shadowMap, vec3(lpos.xy + vec2(x, y) * shadowTexel * 1.2, z));
-    return s / 9.0;
+#if SHADOW_TAPS == 0
+    return 1.0;
+#else
+    // The near cascade where the point is well inside it, so its taps stay on its side;
+    // with one cascade both positions are the same. Written without branches.
+    float m = 2.5 * shadowAtlas.y;
+    vec2 inner = step(vec2(m), lpos0.xy) * step(lpos0.xy, vec2(1.0 - m));
+    float c = (1.0 - inner.x * inner.y * step(lpos0.z, 1.0)) * step(1.5, shadowAtlas.z);
+    vec3 p = mix(lpos0, lpos1, c);
+    vec2 edge = step(vec2(0.0), p.xy) * step(p.xy, vec2(1.0));
+    float inside = edge.x * edge.y * step(p.z, 1.0);
+    // Bias by a texel's depth and the surface's slope to the sun, so lit faces do not
+    // shadow themselves between texels.
+    float slope = min(sqrt(max(1.0 - ndl * ndl, 0.0)) / max(ndl, 0.05), 6.0);
+    float z = p.z - mix(shadowDepth.x, shadowDepth.y, c) * (1.0 + 1.2 * slope);
+    float lo = c / shadowAtlas.z;
+    vec2 t = shadowAtlas.xy;
+    vec2 uv = vec2(lo + p.x / shadowAtlas.z, p.y);
+    vec2 uvMin = vec2(lo + 1.5 * t.x, 0.0), uvMax = vec2(lo + 1.0 / shadowAtlas.z - 1.5 * t.x, 1.0);
+#define TAP(dx, dy) texture(shadowMap, vec3(clamp(uv + vec2(dx, dy) * t, uvMin, uvMax), z))
+#if SHADOW_TAPS == 1
+    float s = TAP(0.0, 0.0);
+#elif SHADOW_TAPS == 4
+    // Four filtered taps a texel out each way: a 4 x 4 texel footprint.
+    float s = 0.25 * (TAP(-1.0, -1.0) + TAP(1.0, -1.0) + TAP(-1.0, 1.0) + TAP(1.0, 1.0));
+#else
+    float s = (TAP(-1.2, -1.2) + TAP(0.0, -1.2) + TAP(1.2, -1.2) + TAP(-1.2, 0.0) + TAP(0.0, 0.0) +
+               TAP(1.2, 0.0) + TAP(-1.2, 1.2) + TAP(0.0, 1.2) + TAP(1.2, 1.2)) / 9.0;
+#endif
+    return mix(1.0, s, inside);
+#endif
 }
 
 void main() {
@@ -102,7 +132,7 @@ void main() {
     if (textured == 1) base *= texture(tex, tuv);
     vec3 albedo = mix(vtint.rgb, base.rgb, vtint.a);
     vec3 n = normalize(wn);
-    if (!gl_FrontFacing) n = -n;
+    n = gl_FrontFacing ? n : -n;
     vec3 v = normalize(camPos - wpos);
     float ndl = max(dot(n, sunDir), 0.0);
     float sh = sunShadow(ndl);
@@ -110,12 +140,21 @@ void main() {
     vec3 diffuse = albedo * sunColor * ndl * sh;
     vec3 h = normalize(sunDir + v);
     vec3 highlight = sunColor * specular * pow(max(dot(n, h), 0.0), 48.0) * sh * step(0.0, ndl);
+    vec3 c = ambient + diffuse + highlight;
+#if LOCAL_LIGHTS
+    c += localLights(wpos, n, albedo);
+#endif
     float fres = reflectivity + (1.0 - reflectivity) * pow(1.0 - max(dot(n, v), 0.0), 5.0);
-    vec3 c = ambient + diffuse + highlight + localLights(wpos, n, albedo);
     c = mix(c, skyAt(reflect(-v, n)), fres * step(0.001, reflectivity));
     c += emissive;
     frag = vec4(fogged(c, wpos), base.a);
 })";
+
+std::string meshFragment(int shadowTaps, bool localLights) {
+    int taps = shadowTaps <= 0 ? 0 : shadowTaps <= 1 ? 1 : shadowTaps <= 4 ? 4 : 9;
+    return "#version 330 core\n#define SHADOW_TAPS " + std::to_string(taps) + "\n#define LOCAL_LIGHTS " +
+           (localLights ? "1" : "0") + "\n" + kMeshFragmentBody;
+}
 
 const char* const kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 pos;
@@ -132,7 +171,8 @@ uniform vec3 camUp;
 uniform vec3 camForward;
 out vec3 ray;
 void main() {
-    // One triangle that covers the screen.
+    // One triangle that covers the screen, at the far plane: drawn after the opaque
+    // meshes with the depth test, it shades only the pixels they leave.
     vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
     ray = camForward + p.x * camRight + p.y * camUp;
     gl_Position = vec4(p, 1.0, 1.0);

@@ -2,13 +2,17 @@
 // The renderer's GLSL programs, shared by the game's renderer and the benchmark's bare
 // OpenGL program so that both shade alike.
 
+#include <string>
+
 namespace hy::shaders {
 
 // Meshes, instanced: per vertex position, normal, uv, tint (locations 0-3); per instance the
-// model matrix (locations 4-7). Sun with a PCF shadow map, hemisphere ambient, specular,
-// up to 8 point / spot lights, emission, sky reflection and distance fog.
+// model matrix (locations 4-7). Sun with percentage-closer filtered shadow cascades,
+// hemisphere ambient, specular, up to 8 point / spot lights, emission, sky reflection and
+// distance fog. The fragment program is made per shadow filter (0: no shadows, 1, 4 or 9
+// filtered taps) and for frames with or without local lights.
 extern const char* const kMeshVertex;
-extern const char* const kMeshFragment;
+std::string meshFragment(int shadowTaps, bool localLights);
 // Depth only, for the shadow map.
 extern const char* const kShadowVertex;
 extern const char* const kShadowFragment;

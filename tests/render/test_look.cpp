@@ -129,6 +129,44 @@ TEST_F(LookTest, ABoxCastsAShadowDarkerThanTheLitGroundButNotBlack) {
     EXPECT_GT(shadow.sum(), 60); // the sky's fill keeps shadows from going black
 }
 
+TEST_F(LookTest, ShadowsShowNearTheCameraAndFarAwayAtEveryQuality) {
+    // One box a few metres ahead (the sharp near cascade where there are two) and one
+    // 37 m away (the far cascade), each shadowing the ground to its right under a low sun
+    // along +x.
+    box("Ground", "Ground", {0.7f, 0.7f, 0.7f, 1}, {0, 0, 20}, {140, 1, 140}, "plane");
+    box("Near", "Paint", {0.8f, 0.2f, 0.1f, 1}, {0, 1, 0}, {2, 2, 2});
+    box("Far", "Paint", {0.8f, 0.2f, 0.1f, 1}, {0, 1, 28}, {2, 2, 2});
+    s.find("Sun")->transform().setEuler({30, 90, 0});
+    for (int q : {0, 1, 2}) {
+        SCOPED_TRACE(q);
+        renderSettings().quality = q;
+        SHOOT(p);
+        for (float z : {0.0f, 28.0f}) {
+            SCOPED_TRACE(z);
+            Picture::Rgb shadow = seen(p, {2.4f, 0, z}), lit = seen(p, {2.4f, 0, z + 3.5f}),
+                         litBefore = seen(p, {-2.8f, 0, z});
+            EXPECT_LT(shadow.sum(), lit.sum() * 0.8) << shadow.sum() << " vs " << lit.sum();
+            EXPECT_LT(shadow.sum(), litBefore.sum() * 0.8) << shadow.sum() << " vs " << litBefore.sum();
+        }
+    }
+}
+
+TEST_F(LookTest, AShadowFollowsItsCasterWhenOnlyTheCasterMoves) {
+    // The shadow map is kept while nothing moves; a caster that moves must redraw it.
+    ground();
+    box("Box", "Paint", {0.8f, 0.2f, 0.1f, 1}, {0, 1, 0}, {2, 2, 2});
+    s.find("Sun")->transform().setEuler({30, 90, 0});
+    SceneObject* b = s.find("Box");
+    rt.addStageHook(Stage::Input, [&] {
+        if (rt.time().frameCount() == 3) b->transform().setPosition({0, 1, 4});
+    });
+    Picture p = shoot(5);
+    if (p.px.empty()) GTEST_SKIP() << "no offscreen OpenGL here";
+    Picture::Rgb now = seen(p, {2.4f, 0, 4}), before = seen(p, {2.4f, 0, 0}), lit = seen(p, {2.4f, 0, 7.5f});
+    EXPECT_LT(now.sum(), lit.sum() * 0.8) << now.sum() << " vs " << lit.sum();
+    EXPECT_GT(before.sum(), lit.sum() * 0.9) << before.sum() << " vs " << lit.sum();
+}
+
 TEST_F(LookTest, TheSkyIsDeepBlueAtTheTopAndPaleAtTheHorizonWithASunDisc) {
     cam->transform().setPosition({0, 1, 0});
     cam->transform().setEuler({-20, 0, 0}); // looking a little up, along +z

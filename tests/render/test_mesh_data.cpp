@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace hy;
 
@@ -85,6 +86,23 @@ TEST(MeshData, WheelHasAGreyRimInsideThePaintedTyre) {
     }
     EXPECT_GT(rim, 0);
     EXPECT_GT(tyre, 0);
+}
+
+TEST(MeshData, IndexedMeshesDrawTheSameTrianglesOverFewerVertices) {
+    for (const std::string& n : builtInMeshNames()) {
+        SCOPED_TRACE(n);
+        MeshData m = *builtInMesh(n);
+        IndexedMesh im = indexed(m);
+        ASSERT_EQ(im.indices.size(), m.vertices.size());
+        for (size_t i = 0; i < m.vertices.size(); ++i) {
+            ASSERT_LT(im.indices[i], im.vertices.size());
+            const MeshVertex &a = m.vertices[i], &b = im.vertices[im.indices[i]];
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "corner " << i;
+        }
+        // Every mesh shares corners between its triangles (a face's two triangles at least).
+        EXPECT_LT(im.vertices.size(), m.vertices.size());
+    }
+    EXPECT_LT(indexed(*builtInMesh("wheel")).vertices.size() * 3, builtInMesh("wheel")->vertices.size());
 }
 
 TEST(TextureData, EveryNamedTextureIsMadeAndLooksLikeItsName) {
