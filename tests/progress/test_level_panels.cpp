@@ -70,3 +70,42 @@ TEST(LevelPanels, ThePauseMenuAndItsControlsScreenTakeTheTouchesOnTheirButtons) 
 }
 
 } // namespace
+
+namespace {
+
+// Every scene as it opens, in a 16:9, a 4:3 and a 21:9 window: each button the player sees
+// lies wholly inside the window and overlaps no other one, so a touch never lands on a
+// neighbour and nothing is cut off at an edge.
+TEST(SceneLayouts, OpeningButtonsFitTheWindowAndNeverOverlap) {
+    hy::prefs().open(":memory:");
+    hy::SceneLibrary lib;
+    lib.addFolder(std::string(HY_SOURCE_DIR) + "/scenes");
+    hy::Runtime rt;
+    lib.registerWith(rt);
+    for (const char* scene :
+         {"giris", "Garage", "oyun", "oyunmap2", "oyun2", "traktor", "vinc", "dozer", "kepce"}) {
+        SCOPED_TRACE(scene);
+        ASSERT_TRUE(rt.loadSceneNow(scene));
+        rt.frame(1.0 / 60);
+        hy::UiList list;
+        list.update(rt);
+        for (hy::Vec2 size : {hy::Vec2{1280, 720}, hy::Vec2{1024, 768}, hy::Vec2{2520, 1080}}) {
+            hy::UiCanvas canvas = hy::UiCanvas::forWindow(size.x, size.y);
+            std::vector<std::pair<hy::UiRect, std::string>> seen;
+            for (const hy::UiElement& e : list.elements()) {
+                if (e.kind != hy::UiKind::Button || !hy::UiList::visible(e)) continue;
+                hy::UiRect r = hy::UiList::rectOf(e, canvas);
+                const std::string& name = e.component->object().name();
+                EXPECT_TRUE(r.x0 >= 0 && r.y0 >= 0 && r.x1 <= size.x && r.y1 <= size.y)
+                    << name << " leaves the " << size.x << "x" << size.y << " window";
+                for (const auto& [other, otherName] : seen)
+                    EXPECT_FALSE(r.x0 < other.x1 && other.x0 < r.x1 && r.y0 < other.y1 && other.y0 < r.y1)
+                        << name << " overlaps " << otherName << " at " << size.x << "x" << size.y;
+                seen.emplace_back(r, name);
+            }
+            EXPECT_FALSE(seen.empty());
+        }
+    }
+}
+
+} // namespace
