@@ -3,12 +3,17 @@
 // or over its face.
 
 #include "platform/core/Scene.h"
+#include "platform/input/Controls.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene_io/SceneLibrary.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiLayout.h"
+#include "progress/ControlsScreen.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 
 namespace {
 
@@ -101,6 +106,26 @@ TEST_F(ShippedScenes, OpeningButtonsFitTheWindowAndNeverOverlap) {
                 seen.emplace_back(r, name);
             }
             EXPECT_FALSE(seen.empty());
+        }
+    }
+}
+
+// The controls screen of every level calls each of the scene's bindings by a name in words,
+// and no two by the same name: a raw field name ("KeyAB_Arrow3") tells the player nothing.
+TEST_F(ShippedScenes, EveryBindingOnTheControlsScreenHasItsOwnLabel) {
+    for (const char* scene : {"oyun", "oyunmap2", "oyun2", "traktor", "vinc", "dozer", "kepce"}) {
+        SCOPED_TRACE(scene);
+        ASSERT_TRUE(rt.loadSceneNow(scene));
+        rt.frame(1.0 / 60);
+        hy::SceneObject* holder = rt.scene().find("Canvas/Pause/Panel/Controls");
+        ControlsScreen* screen = holder ? holder->get<ControlsScreen>() : nullptr;
+        ASSERT_TRUE(screen);
+        std::map<std::string, std::string> seen; // label -> binding
+        for (const hy::SceneBinding& b : hy::sceneBindings(&rt.scene())) {
+            const std::string label = screen->labelOf(b.id, b.field);
+            EXPECT_NE(label, b.field) << b.id << " has no label";
+            auto [it, fresh] = seen.emplace(label, b.id);
+            EXPECT_TRUE(fresh) << b.id << " and " << it->second << " are both \"" << label << "\"";
         }
     }
 }
