@@ -18,12 +18,18 @@ bool within(const hy::SceneObject& o, const hy::SceneObject& panel) {
     return false;
 }
 
-TEST(LevelPanels, ThePauseMenuAndItsControlsScreenTakeTheTouchesOnTheirButtons) {
-    hy::prefs().open(":memory:");
+// The shipped scenes, loadable by name, over an empty store.
+struct ShippedScenes : ::testing::Test {
     hy::SceneLibrary lib;
-    lib.addFolder(std::string(HY_SOURCE_DIR) + "/scenes");
     hy::Runtime rt;
-    lib.registerWith(rt);
+    void SetUp() override {
+        hy::prefs().open(":memory:");
+        lib.addFolder(std::string(HY_SOURCE_DIR) + "/scenes");
+        lib.registerWith(rt);
+    }
+};
+
+TEST_F(ShippedScenes, ThePauseMenuAndItsControlsScreenTakeTheTouchesOnTheirButtons) {
     // The open panel, and the one that opens over it.
     const char* const layers[] = {"Canvas/Pause/Panel", "Canvas/Pause/Panel/Controls/Panel"};
     for (const char* scene : {"oyun", "oyunmap2", "oyun2", "traktor", "vinc", "dozer", "kepce"}) {
@@ -69,19 +75,10 @@ TEST(LevelPanels, ThePauseMenuAndItsControlsScreenTakeTheTouchesOnTheirButtons) 
     }
 }
 
-} // namespace
-
-namespace {
-
 // Every scene as it opens, in a 16:9, a 4:3 and a 21:9 window: each button the player sees
 // lies wholly inside the window and overlaps no other one, so a touch never lands on a
 // neighbour and nothing is cut off at an edge.
-TEST(SceneLayouts, OpeningButtonsFitTheWindowAndNeverOverlap) {
-    hy::prefs().open(":memory:");
-    hy::SceneLibrary lib;
-    lib.addFolder(std::string(HY_SOURCE_DIR) + "/scenes");
-    hy::Runtime rt;
-    lib.registerWith(rt);
+TEST_F(ShippedScenes, OpeningButtonsFitTheWindowAndNeverOverlap) {
     for (const char* scene :
          {"giris", "Garage", "oyun", "oyunmap2", "oyun2", "traktor", "vinc", "dozer", "kepce"}) {
         SCOPED_TRACE(scene);
