@@ -536,12 +536,9 @@ struct GlRenderer::Impl {
         bool offscreen = q.msaaSamples > 0 || vw != w || vh != h;
         GLint windowFbo = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &windowFbo);
-        if (offscreen) glBindFramebuffer(GL_FRAMEBUFFER, ensureSceneTarget(vw, vh, q.msaaSamples));
-        glViewport(0, 0, vw, vh);
-        glDepthMask(GL_TRUE);
-        glClearColor(kHorizon.x, kHorizon.y, kHorizon.z, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (offscreen) ensureSceneTarget(vw, vh, q.msaaSamples);
         if (!cam) {
+            clearView(offscreen, windowFbo, vw, vh);
             finish(offscreen, windowFbo, vw, vh, w, h);
             return;
         }
@@ -645,9 +642,7 @@ struct GlRenderer::Impl {
 
         // The view: opaque meshes, the sky where they left the far plane, translucent meshes,
         // ropes.
-        glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? sceneFbo : GLuint(windowFbo));
-        glViewport(0, 0, vw, vh);
-        glDepthMask(GL_TRUE);
+        clearView(offscreen, windowFbo, vw, vh);
         LitProgram& mesh = meshProgram(shadow.cascades > 0 ? q.shadowTaps : 0, !local.empty());
         glUseProgram(mesh.id);
         setLighting(mesh, lit, local);
@@ -769,6 +764,17 @@ struct GlRenderer::Impl {
             }
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+
+    // Cleared just before the view is drawn, after the shadow map: llvmpipe then starts
+    // the view's tiles cleared instead of running the clear on its own and reading the
+    // cleared pixels back.
+    void clearView(bool offscreen, GLint windowFbo, int vw, int vh) {
+        glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? sceneFbo : GLuint(windowFbo));
+        glViewport(0, 0, vw, vh);
+        glDepthMask(GL_TRUE);
+        glClearColor(kHorizon.x, kHorizon.y, kHorizon.z, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
     // The sky on the pixels no mesh covered (it lies on the far plane).
