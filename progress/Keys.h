@@ -15,6 +15,10 @@ struct IntKey {
     int get() const { return hy::prefs().getInt(name); }
     void set(int v) const { hy::prefs().setInt(name, v); }
     void add(int d) const { set(get() + d); }
+    // Raises the value to `v` when it is below; an unlocked count never shrinks this way.
+    void atLeast(int v) const {
+        if (get() < v) set(v);
+    }
     void remove() const { hy::prefs().remove(name); }
 };
 

@@ -6,8 +6,6 @@
 #include "progress/Keys.h"
 #include "progress/TimeDown.h"
 
-#include <algorithm>
-
 HY_REGISTER(SeriesFinish) {
     t.field("levelKey", &SeriesFinish::levelKey)
         .field("countKey", &SeriesFinish::countKey)
@@ -47,8 +45,7 @@ void SeriesFinish::onStart() {
         recordCountdownWin(timeLeft(TimeDown::instance), records, id, threeStars, twoStars);
     stars_ = win.stars;
     // The next level opens with the win; the count never shrinks.
-    const keys::IntKey count{countKey.c_str()};
-    count.set(std::max(count.get(), id + 2));
+    keys::IntKey{countKey.c_str()}.atLeast(id + 2);
     showCountdownWin(win, star1, star2, star3, summary);
 }
 

@@ -14,8 +14,11 @@ hy::Routine SuccessTraktor::starting() {
 }
 
 void SuccessTraktor::Continue() {
-    keys::TruckLevelIDTraktor.add(1);
-    keys::TruckLevelNumTraktor.add(1);
+    // The count is the number of levels won (the select screen opens one beyond it), so a
+    // win of level i makes it at least i + 1: winning an old level again opens nothing new.
+    const int won = keys::TruckLevelIDTraktor.get();
+    keys::TruckLevelIDTraktor.set(won + 1);
+    keys::TruckLevelNumTraktor.atLeast(won + 1);
     hy::loadScene(hy::runtime().activeSceneName());
 }
 

@@ -14,8 +14,10 @@ hy::Routine successvinc::starting() {
 }
 
 void successvinc::Continue() {
-    keys::TruckLevelIDvinc.add(1);
-    keys::TruckLevelNumvinc.add(1);
+    // As on the tractor's screen: the count is the number of levels won, never shrinking.
+    const int won = keys::TruckLevelIDvinc.get();
+    keys::TruckLevelIDvinc.set(won + 1);
+    keys::TruckLevelNumvinc.atLeast(won + 1);
     hy::loadScene(hy::runtime().activeSceneName());
 }
 

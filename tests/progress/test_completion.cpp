@@ -10,6 +10,8 @@
 #include "progress/successforklift.h"
 #include "progress/successvinc.h"
 
+#include <algorithm>
+
 namespace {
 
 class CompletionTest : public ProgressTest {
@@ -32,9 +34,16 @@ struct Advance {
     const char* handler;
     keys::IntKey id, count;
     bool ad, reload, logs;
+    // The count is the number of levels won (tractor, crane): a win of level i makes it at
+    // least i + 1 instead of raising it by one.
+    bool countsWins = false;
 };
 
-TEST_F(CompletionTest, EveryAdvanceRaisesItsSeriesByOneAndNothingElse) {
+// Each advance moves its own series' index on by one; the truck and forklift counts grow
+// by one, the tractor and crane counts only up to the level won, so that winning an old
+// level again (index 3 of count 7) opens nothing new, while winning the newest (index 3
+// of count 3) opens the next.
+TEST_F(CompletionTest, EveryAdvanceMovesItsOwnSeriesOnAndNothingElse) {
     const Advance table[] = {
         {"Success", "Continue", keys::TruckLevelID, keys::TruckLevelNum, true, true, true},
         {"Success", "contunieoyun2", keys::TruckLevelIDforklift, keys::TruckLevelNumforklift, true, true,
@@ -45,46 +54,49 @@ TEST_F(CompletionTest, EveryAdvanceRaisesItsSeriesByOneAndNothingElse) {
         {"successforklift", "Continue", keys::TruckLevelIDforklift, keys::TruckLevelNumforklift, false, true,
          false},
         {"SuccessTraktor", "Continue", keys::TruckLevelIDTraktor, keys::TruckLevelNumTraktor, false, true,
-         false},
-        {"successvinc", "Continue", keys::TruckLevelIDvinc, keys::TruckLevelNumvinc, false, true, false},
+         false, true},
+        {"successvinc", "Continue", keys::TruckLevelIDvinc, keys::TruckLevelNumvinc, false, true, false,
+         true},
     };
     const keys::IntKey all[] = {keys::TruckLevelID,         keys::TruckLevelNum,
                                 keys::TruckLevelIDforklift, keys::TruckLevelNumforklift,
                                 keys::TruckLevelIDTraktor,  keys::TruckLevelNumTraktor,
                                 keys::TruckLevelIDvinc,     keys::TruckLevelNumvinc};
-    for (const Advance& a : table) {
-        SCOPED_TRACE(std::string(a.type) + "." + a.handler);
-        hy::prefs().clear();
-        hy::log::clearLines();
-        builds.clear();
-        open("oyun");
-        for (auto k : all)
-            k.set(k.name == std::string(a.id.name) ? 3 : (k.name == std::string(a.count.name) ? 7 : 50));
-        // The ad is asked for before any key moves.
-        int ads = 0, idAtAd = -1;
-        AdHooks::showInterstitial = [&] {
-            ++ads;
-            idAtAd = a.id.get();
-        };
-        hy::Component& s = screen(a.type);
-        frames(1);
-        call(s, a.handler);
-        EXPECT_EQ(a.id.get(), 4);
-        EXPECT_EQ(a.count.get(), 8);
-        for (auto k : all)
-            if (k.name != std::string(a.id.name) && k.name != std::string(a.count.name)) {
-                EXPECT_EQ(k.get(), 50) << k.name;
+    for (const Advance& a : table)
+        for (int count : {7, 3}) {
+            SCOPED_TRACE(std::string(a.type) + "." + a.handler + " from count " + std::to_string(count));
+            hy::prefs().clear();
+            hy::log::clearLines();
+            builds.clear();
+            open("oyun");
+            for (auto k : all)
+                k.set(k.name == std::string(a.id.name) ? 3
+                                                       : (k.name == std::string(a.count.name) ? count : 50));
+            // The ad is asked for before any key moves.
+            int ads = 0, idAtAd = -1;
+            AdHooks::showInterstitial = [&] {
+                ++ads;
+                idAtAd = a.id.get();
+            };
+            hy::Component& s = screen(a.type);
+            frames(1);
+            call(s, a.handler);
+            EXPECT_EQ(a.id.get(), 4);
+            EXPECT_EQ(a.count.get(), a.countsWins ? std::max(count, 4) : count + 1);
+            for (auto k : all)
+                if (k.name != std::string(a.id.name) && k.name != std::string(a.count.name)) {
+                    EXPECT_EQ(k.get(), 50) << k.name;
+                }
+            EXPECT_EQ(ads, a.ad ? 1 : 0);
+            if (a.ad) {
+                EXPECT_EQ(idAtAd, 3);
             }
-        EXPECT_EQ(ads, a.ad ? 1 : 0);
-        if (a.ad) {
-            EXPECT_EQ(idAtAd, 3);
+            EXPECT_EQ(debugLines("levelsuan" + std::to_string(count + 1)), a.logs ? 1 : 0);
+            int before = builds["oyun"];
+            frames(1);
+            EXPECT_EQ(builds["oyun"], before + (a.reload ? 1 : 0));
+            EXPECT_EQ(rt.activeSceneName(), "oyun");
         }
-        EXPECT_EQ(debugLines("levelsuan8"), a.logs ? 1 : 0);
-        int before = builds["oyun"];
-        frames(1);
-        EXPECT_EQ(builds["oyun"], before + (a.reload ? 1 : 0));
-        EXPECT_EQ(rt.activeSceneName(), "oyun");
-    }
 }
 
 TEST_F(CompletionTest, AdvanceGoesOnWithoutAnAdManager) {
