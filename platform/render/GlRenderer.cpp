@@ -269,6 +269,7 @@ struct GlRenderer::Impl {
     int shadowSize = 0, shadowCascades = 0;
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0, resolveFbo = 0, resolveColor = 0;
     int fboW = 0, fboH = 0, fboSamples = -1, fboSamplesGiven = 0;
+    bool fboScaled = false;
     RenderStats stats;
 
     // The draw list, rebuilt when a scene's structure changes.
@@ -425,8 +426,8 @@ struct GlRenderer::Impl {
     // The off-screen target for multisampling or a reduced render scale; none (0) when the
     // view is drawn straight into the window. A multisampled view drawn smaller is
     // resolved into a second target at its own size before it is scaled up.
-    GLuint ensureSceneTarget(int w, int h, int samples) {
-        if (w == fboW && h == fboH && samples == fboSamples) return sceneFbo;
+    GLuint ensureSceneTarget(int w, int h, int samples, bool scaled) {
+        if (w == fboW && h == fboH && samples == fboSamples && scaled == fboScaled) return sceneFbo;
         if (!sceneFbo) {
             glGenFramebuffers(1, &sceneFbo);
             glGenRenderbuffers(1, &sceneColor);
@@ -447,7 +448,7 @@ struct GlRenderer::Impl {
             glDeleteRenderbuffers(1, &resolveColor);
             resolveFbo = resolveColor = 0;
         }
-        if (samples > 0) {
+        if (samples > 0 && scaled) {
             glGenFramebuffers(1, &resolveFbo);
             glGenRenderbuffers(1, &resolveColor);
             glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
@@ -456,7 +457,7 @@ struct GlRenderer::Impl {
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-        fboW = w, fboH = h, fboSamples = samples;
+        fboW = w, fboH = h, fboSamples = samples, fboScaled = scaled;
         return sceneFbo;
     }
 
@@ -539,7 +540,7 @@ struct GlRenderer::Impl {
         bool offscreen = q.msaaSamples > 0 || vw != w || vh != h;
         GLint windowFbo = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &windowFbo);
-        if (offscreen) ensureSceneTarget(vw, vh, q.msaaSamples);
+        if (offscreen) ensureSceneTarget(vw, vh, q.msaaSamples, vw != w || vh != h);
         if (!cam) {
             clearView(offscreen, windowFbo, vw, vh);
             finish(offscreen, windowFbo, vw, vh, w, h);
