@@ -130,6 +130,7 @@ struct Bare {
     GLuint shadowFbo = 0, shadowTex = 0, fbo = 0, color = 0, depth = 0, resolveFbo = 0, resolveColor = 0;
     std::vector<Mesh> meshes;
     std::vector<std::string> meshNames;
+    std::vector<int> casterOf; // per mesh, its coarser shadow caster or -1
     std::map<std::string, GLuint> textures;
     std::map<int, GLuint> meshProgs; // by shadow taps
     std::vector<Batch> batches;
@@ -163,8 +164,8 @@ struct Bare {
         ropeProg = program(hy::shaders::kRopeVertex, hy::shaders::kRopeFragment);
         glGenBuffers(1, &instances);
         glGenVertexArrays(1, &emptyVao);
-        for (const std::string& n : hy::builtInMeshNames()) {
-            hy::IndexedMesh d = hy::indexed(*hy::builtInMesh(n));
+        auto uploadMesh = [&](const hy::MeshData& data) {
+            hy::IndexedMesh d = hy::indexed(data);
             Mesh m;
             GLuint vbo = 0, ebo = 0;
             glGenVertexArrays(1, &m.vao);
@@ -192,8 +193,18 @@ struct Bare {
             }
             m.count = GLsizei(d.indices.size());
             meshes.push_back(m);
+        };
+        for (const std::string& n : hy::builtInMeshNames()) {
+            uploadMesh(*hy::builtInMesh(n));
             meshNames.push_back(n);
         }
+        // The same coarser shadow casters as the layer's.
+        casterOf.assign(meshes.size(), -1);
+        for (size_t i = 0; i < meshNames.size(); ++i)
+            if (auto c = hy::shadowCasterMesh(meshNames[i])) {
+                casterOf[i] = int(meshes.size());
+                uploadMesh(*c);
+            }
         for (const std::string& n : hy::builtInTextureNames()) {
             hy::TextureImage t = *hy::builtInTexture(n);
             GLuint id = 0;
@@ -372,13 +383,14 @@ struct Bare {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
-    void instanced(const Batch& b) {
-        glBindVertexArray(meshes[size_t(b.mesh)].vao);
+    void instanced(const Batch& b, bool caster = false) {
+        size_t mi =
+            caster && casterOf[size_t(b.mesh)] >= 0 ? size_t(casterOf[size_t(b.mesh)]) : size_t(b.mesh);
+        glBindVertexArray(meshes[mi].vao);
         glBindBuffer(GL_ARRAY_BUFFER, instances);
         for (GLuint i = 0; i < 4; ++i)
             glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, 64, (void*)(b.first * 64 + i * 16));
-        glDrawElementsInstanced(GL_TRIANGLES, meshes[size_t(b.mesh)].count, GL_UNSIGNED_INT, nullptr,
-                                GLsizei(b.count));
+        glDrawElementsInstanced(GL_TRIANGLES, meshes[mi].count, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
     }
 
     void sky() {
@@ -397,29 +409,35 @@ struct Bare {
         glUseProgram(meshProg);
     }
 
-    // A moving scene redraws the shadow map every frame; a still one draws it once, as
-    // the layer keeps it while nothing moves.
+    // A still scene draws the shadow map once, as the layer keeps it while nothing moves.
+    // In the moving one only the hook moves, and it stays well inside the near cascade:
+    // a program written for this scene redraws that cascade every frame and the far one
+    // once, as the layer does when it finds the far cascade's casters unchanged.
     void frame(bool moving) {
         bool off = preset.msaaSamples > 0 || vw != kW;
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_TRUE);
         if (shadow.cascades > 0 && (moving || !shadowDrawn)) {
+            bool all = !shadowDrawn || shadow.cascades < 2;
             shadowDrawn = true;
             glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-            glViewport(0, 0, shadowW, shadowH);
-            glClear(GL_DEPTH_BUFFER_BIT);
             glUseProgram(shadowProg);
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(1.5f, 3.0f);
             glDisable(GL_CULL_FACE);
-            for (int c = shadow.cascades > 1 ? 0 : 1; c < 2; ++c) {
-                glViewport(shadow.cascades > 1 ? c * shadow.mapSize : 0, 0, shadow.mapSize, shadow.mapSize);
+            glEnable(GL_SCISSOR_TEST);
+            for (int c = shadow.cascades > 1 ? 0 : 1; c < (all ? 2 : 1); ++c) {
+                int x = shadow.cascades > 1 ? c * shadow.mapSize : 0;
+                glViewport(x, 0, shadow.mapSize, shadow.mapSize);
+                glScissor(x, 0, shadow.mapSize, shadow.mapSize);
+                glClear(GL_DEPTH_BUFFER_BIT);
                 glUniformMatrix4fv(glGetUniformLocation(shadowProg, "lightViewProj"), 1, GL_FALSE,
                                    shadow.viewProj[c].m.data());
                 for (const Batch& b : batches)
-                    if (b.color.a >= 0.99f) instanced(b);
+                    if (b.color.a >= 0.99f) instanced(b, true);
             }
+            glDisable(GL_SCISSOR_TEST);
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, off ? fbo : 0);
@@ -551,6 +569,7 @@ void BM_Render_Layer(benchmark::State& st) {
         r->render(yard().rt, kW, kH);
     });
     st.counters["shadow_kept"] = r->stats().shadowKept;
+    st.counters["cascades_drawn"] = r->stats().cascadesDrawn;
     st.counters["draws"] = r->stats().drawCalls;
     st.counters["instances"] = r->stats().instances;
     st.counters["culled"] = r->stats().culled;

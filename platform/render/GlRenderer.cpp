@@ -71,6 +71,7 @@ struct GpuMesh {
     Vec3 centre;
     float radius = 0;
     bool open = false; // a surface with two sides (plane, quad), not a closed solid
+    int caster = -1;   // the coarser mesh drawn into the shadow map instead, if any
 };
 
 // Uniform locations of the programs that light things.
@@ -100,10 +101,11 @@ struct Rope {
     GLsizei count = 0;
 };
 
-// Where an instance is seen: by the camera, by the sun's near cascade (every caster is in
-// the far one). Within a batch this order makes the camera's instances one run and the
-// near cascade's another.
-enum class Place : std::uint8_t { ViewOnly, ViewAndNear, NearOnly, FarOnly };
+// Where an instance is seen: by the camera, by the sun's near cascade, by its far one (a
+// caster well inside the near cascade is left out of the far one: every pixel it shades
+// reads the near one). Within a batch this order makes the camera's instances one run,
+// the near cascade's another and the far cascade's two.
+enum class Place : std::uint8_t { View, ViewFar, ViewNearFar, ViewNear, Near, NearFar, Far };
 
 struct Instance {
     std::uint64_t key;
@@ -114,17 +116,24 @@ struct Instance {
 // A batch key: transparent last, then mesh, material, mirrored, and the instance's place.
 std::uint64_t batchKey(bool transparent, int mesh, std::uint32_t material, bool mirrored, Place place) {
     return (std::uint64_t(transparent) << 63) | (std::uint64_t(mesh & 0xFF) << 52) |
-           (std::uint64_t(material & 0xFFFFFFFF) << 3) | (std::uint64_t(mirrored) << 2) |
+           (std::uint64_t(material & 0xFFFFFFFF) << 4) | (std::uint64_t(mirrored) << 3) |
            std::uint64_t(place);
 }
 std::uint64_t batchOf(std::uint64_t key) {
-    return key & ~std::uint64_t(3);
+    return key & ~std::uint64_t(7);
+}
+int meshOf(std::uint64_t key) {
+    return int((key >> 52) & 0xFF);
+}
+bool mirroredOf(std::uint64_t key) {
+    return (key >> 3) & 1;
 }
 
 // A run of instances with one batch key: [first, viewEnd) is seen by the camera,
-// [nearBegin, nearEnd) by the sun's near cascade, [first, end) by its far one.
+// [nearBegin, nearEnd) by the sun's near cascade, [farBegin, farMid) and [farRest, end)
+// by its far one.
 struct Batch {
-    size_t first, viewEnd, nearBegin, nearEnd, end;
+    size_t first, viewEnd, nearBegin, nearEnd, farBegin, farMid, farRest, end;
     std::uint64_t key;
     float order; // the nearest far side among its instances in view
 };
@@ -205,6 +214,20 @@ void setShadowUniforms(unsigned program, const SunShadow& s, int taps) {
     glUniform1i(u("shadowTaps"), taps);
     glUniform1i(u("shadowMap"), 1);
 }
+
+namespace {
+// Whether a caster's bounding sphere lies well inside the near cascade: everything its
+// shadow can fall on then reads the near cascade (the mesh program takes the near one
+// 2.5 texels in from its edge), and the far cascade's filter, reaching 2 of its texels
+// out, never reads it either, so the far cascade can leave it out.
+bool insideNearCascade(const SunShadow& s, Vec3 centre, float radius) {
+    if (s.cascades < 2) return false;
+    Vec3 p = s.viewProj[0].transformPoint(centre);
+    float size = float(std::max(1, s.mapSize));
+    float inset = 2.5f * 2 * s.extent[0] / size + 3 * 2 * s.extent[1] / size;
+    return std::max(std::fabs(p.x), std::fabs(p.y)) * s.extent[0] + radius + inset <= s.extent[0];
+}
+} // namespace
 
 void materialShine(const Material* m, float& specular, float& reflectivity) {
     specular = 0.18f;
@@ -598,10 +621,16 @@ struct GlRenderer::Impl {
             bool transparent = m && m->color.a < 0.99f;
             bool inSun = shadow.cascades > 0 && !transparent && sunBox.sphereVisible(c, r);
             bool inNear = inSun && shadow.cascades > 1 && nearBox.sphereVisible(c, r);
+            bool nearOnly = inNear && insideNearCascade(shadow, c, r);
             if (!inView) ++stats.culled;
             if (!inView && !inSun) continue;
-            Place place = inView ? (inNear ? Place::ViewAndNear : Place::ViewOnly)
-                                 : (inNear ? Place::NearOnly : Place::FarOnly);
+            Place place = inView ? (nearOnly ? Place::ViewNear
+                                    : inNear ? Place::ViewNearFar
+                                    : inSun  ? Place::ViewFar
+                                             : Place::View)
+                                 : (nearOnly ? Place::Near
+                                    : inNear ? Place::NearFar
+                                             : Place::Far);
             instances.push_back({batchKey(transparent, it.mesh, materialId(m), sc.x * sc.y * sc.z < 0, place),
                                  dot(c - camPos, fwd) + r, model});
         }
@@ -618,15 +647,19 @@ struct GlRenderer::Impl {
         std::vector<Batch>& batches = batchScratch;
         batches.clear();
         for (size_t i = 0; i < instances.size();) {
-            Batch b{i, i, i, i, i, batchOf(instances[i].key), 1e30f};
+            Batch b{i, i, i, i, i, i, i, i, batchOf(instances[i].key), 1e30f};
             size_t j = i;
             for (; j < instances.size() && batchOf(instances[j].key) == b.key; ++j) {
-                auto p = Place(instances[j].key & 3);
-                if (p <= Place::ViewAndNear) b.viewEnd = j + 1, b.order = std::min(b.order, instances[j].far);
-                if (p < Place::ViewAndNear) b.nearBegin = j + 1;
-                if (p <= Place::NearOnly) b.nearEnd = j + 1;
+                auto p = Place(instances[j].key & 7);
+                if (p <= Place::ViewNear) b.viewEnd = j + 1, b.order = std::min(b.order, instances[j].far);
+                if (p < Place::ViewNearFar) b.nearBegin = j + 1;
+                if (p <= Place::NearFar) b.nearEnd = j + 1;
+                if (p < Place::ViewFar) b.farBegin = j + 1;
+                if (p <= Place::ViewNearFar) b.farMid = j + 1;
+                if (p < Place::NearFar) b.farRest = j + 1;
             }
             b.nearBegin = std::min(b.nearBegin, b.nearEnd);
+            b.farBegin = std::min(b.farBegin, b.farMid);
             b.end = j;
             batches.push_back(b);
             i = j;
@@ -671,11 +704,11 @@ struct GlRenderer::Impl {
                 glDepthMask(GL_FALSE);
             }
             if (b.viewEnd == b.first) continue;
-            const GpuMesh& gm = meshes[size_t((b.key >> 52) & 0xFF)];
-            const Material* m = materialById[size_t((b.key >> 3) & 0xFFFFFFFF)];
+            const GpuMesh& gm = meshes[size_t(meshOf(b.key))];
+            const Material* m = materialById[size_t((b.key >> 4) & 0xFFFFFFFF)];
             // The view turns the left-handed world right-handed, so outward faces wind
             // clockwise on screen; a mirrored instance flips that again.
-            glFrontFace((b.key >> 2) & 1 ? GL_CCW : GL_CW);
+            glFrontFace(mirroredOf(b.key) ? GL_CCW : GL_CW);
             Color col = m ? m->color : Color{0.8f, 0.8f, 0.8f, 1};
             glUniform4f(mesh.color, col.r, col.g, col.b, col.a);
             GLuint tex = 0;
@@ -716,66 +749,93 @@ struct GlRenderer::Impl {
         finish(offscreen, windowFbo, vw, vh, w, h);
     }
 
-    // What the shadow map was drawn from: the cascades' matrices, then per caster batch its
-    // mesh, its instance counts and their matrices.
-    std::vector<float> shadowSource, shadowSourceNow;
+    // What each cascade was drawn from: its matrix and size, then per caster batch its
+    // mesh, instance count and their matrices.
+    std::vector<float> shadowSource[2], shadowSourceNow;
 
-    // Depth of every caster from the sun: the near cascade gets those in its box, the far
-    // one all of them. Kept from an earlier frame when it would be drawn from the same
-    // casters with the same matrices (the boxes snap to texels, so a camera that moves a
-    // little keeps them): llvmpipe must finish the shadow map before the view can sample
-    // it, a wait that costs more than the drawing on a busy machine.
+    // A caster's instance runs in a cascade (the far one has two).
+    static int casterRuns(const Batch& b, int cascade, size_t from[2], size_t to[2]) {
+        if (cascade == 0) {
+            from[0] = b.nearBegin, to[0] = b.nearEnd;
+            return 1;
+        }
+        from[0] = b.farBegin, to[0] = b.farMid, from[1] = b.farRest, to[1] = b.end;
+        return 2;
+    }
+
+    // Depth of every caster from the sun, each cascade from the casters in its box. A
+    // cascade is kept from an earlier frame when it would be drawn from the same casters
+    // with the same matrices (the boxes snap to texels, so a camera that moves a little
+    // keeps them): a hook swinging near the camera redraws only the near cascade, and
+    // llvmpipe must finish what was redrawn before the view can sample it, a wait that
+    // costs more than the drawing on a busy machine.
     void drawShadowMap(const SunShadow& shadow, const std::vector<Batch>& batches) {
-        std::vector<float>& src = shadowSourceNow;
-        src.clear();
-        for (const Mat4& m : shadow.viewProj)
-            src.insert(src.end(), m.m.begin(), m.m.end());
-        src.push_back(float(shadow.mapSize));
-        src.push_back(float(shadow.cascades));
-        for (const Batch& b : batches) {
-            if (b.key >> 63) continue;
-            src.insert(src.end(),
-                       {float((b.key >> 52) & 0xFF), float(b.nearEnd - b.nearBegin), float(b.end - b.first)});
-            for (size_t i = b.first; i < b.end; ++i)
-                src.insert(src.end(), scratch[i].m.begin(), scratch[i].m.end());
-        }
-        if (src == shadowSource && shadowSize == shadow.mapSize && shadowCascades == shadow.cascades) {
-            stats.shadowKept = true;
-            return;
-        }
-        std::swap(shadowSource, shadowSourceNow);
+        bool sameMap = shadowSize == shadow.mapSize && shadowCascades == shadow.cascades;
         ensureShadowMap(shadow.mapSize, shadow.cascades);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glViewport(0, 0, shadowSize * shadowCascades, shadowSize);
-        glDepthMask(GL_TRUE);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glUseProgram(shadowProg);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.0f);
-        // Closed meshes cast from their faces turned away from the sun (half the triangles
-        // to set up, and lit faces never shadow themselves); open ones (planes, quads) from
-        // both sides.
-        glCullFace(GL_FRONT);
+        bool bound = false;
         for (int c = shadow.cascades > 1 ? 0 : 1; c < 2; ++c) {
-            glViewport(shadow.cascades > 1 ? c * shadowSize : 0, 0, shadowSize, shadowSize);
+            std::vector<float>& src = shadowSourceNow;
+            src.clear();
+            src.insert(src.end(), shadow.viewProj[c].m.begin(), shadow.viewProj[c].m.end());
+            src.push_back(float(shadow.mapSize));
+            src.push_back(float(shadow.cascades));
+            for (const Batch& b : batches) {
+                if (b.key >> 63) continue;
+                size_t from[2], to[2];
+                for (int k = 0, n = casterRuns(b, c, from, to); k < n; ++k) {
+                    if (to[k] <= from[k]) continue;
+                    src.insert(src.end(), {float(meshOf(b.key)), float(to[k] - from[k])});
+                    for (size_t i = from[k]; i < to[k]; ++i)
+                        src.insert(src.end(), scratch[i].m.begin(), scratch[i].m.end());
+                }
+            }
+            if (sameMap && src == shadowSource[c]) continue;
+            std::swap(shadowSource[c], shadowSourceNow);
+            if (!bound) {
+                bound = true;
+                glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+                glDepthMask(GL_TRUE);
+                glUseProgram(shadowProg);
+                glEnable(GL_POLYGON_OFFSET_FILL);
+                glPolygonOffset(1.5f, 3.0f);
+                glEnable(GL_SCISSOR_TEST);
+                // Closed meshes cast from their faces turned away from the sun (half the
+                // triangles to set up, and lit faces never shadow themselves); open ones
+                // (planes, quads) from both sides.
+                glCullFace(GL_FRONT);
+            }
+            int x = shadow.cascades > 1 ? c * shadowSize : 0;
+            glViewport(x, 0, shadowSize, shadowSize);
+            glScissor(x, 0, shadowSize, shadowSize);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            ++stats.cascadesDrawn;
             glUniformMatrix4fv(shadowLvp, 1, GL_FALSE, shadow.viewProj[c].m.data());
             for (const Batch& b : batches) {
                 if (b.key >> 63) continue;
-                size_t from = c == 0 ? b.nearBegin : b.first, to = c == 0 ? b.nearEnd : b.end;
-                if (to <= from) continue;
-                const GpuMesh& gm = meshes[size_t((b.key >> 52) & 0xFF)];
-                if (gm.open) {
-                    glDisable(GL_CULL_FACE);
-                } else {
-                    glEnable(GL_CULL_FACE);
-                    glFrontFace((b.key >> 2) & 1 ? GL_CCW : GL_CW);
+                size_t from[2], to[2];
+                for (int k = 0, n = casterRuns(b, c, from, to); k < n; ++k) {
+                    if (to[k] <= from[k]) continue;
+                    const GpuMesh& named = meshes[size_t(meshOf(b.key))];
+                    const GpuMesh& gm = named.caster >= 0 ? meshes[size_t(named.caster)] : named;
+                    if (gm.open) {
+                        glDisable(GL_CULL_FACE);
+                    } else {
+                        glEnable(GL_CULL_FACE);
+                        glFrontFace(mirroredOf(b.key) ? GL_CCW : GL_CW);
+                    }
+                    glBindVertexArray(gm.vao);
+                    bindInstances(from[k]);
+                    glDrawElementsInstanced(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr,
+                                            GLsizei(to[k] - from[k]));
+                    stats.casters += int(to[k] - from[k]);
                 }
-                glBindVertexArray(gm.vao);
-                bindInstances(from);
-                glDrawElementsInstanced(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr, GLsizei(to - from));
-                stats.casters += int(to - from);
             }
         }
+        if (!bound) {
+            stats.shadowKept = true;
+            return;
+        }
+        glDisable(GL_SCISSOR_TEST);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glCullFace(GL_BACK);
     }
@@ -845,6 +905,12 @@ struct GlRenderer::Impl {
             meshNames.push_back(n);
             upload(*builtInMesh(n));
         }
+        // Shadow stand-ins after the named meshes, so no name finds them.
+        for (size_t i = 0; i < meshNames.size(); ++i)
+            if (auto c = shadowCasterMesh(meshNames[i])) {
+                meshes[i].caster = int(meshes.size());
+                upload(*c);
+            }
         for (const std::string& n : builtInTextureNames())
             textures[n] = uploadTexture(*builtInTexture(n));
         glBindVertexArray(0);

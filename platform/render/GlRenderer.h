@@ -63,6 +63,7 @@ struct RenderStats {
     int samples = 0;         // samples per pixel the view's target really has (0: none)
     int casters = 0;         // instances drawn into the shadow map, all cascades
     bool shadowKept = false; // the shadow map was kept from an earlier frame (nothing moved)
+    int cascadesDrawn = 0;   // shadow cascades redrawn this frame (the others were kept)
 };
 
 class GlRenderer {

@@ -203,6 +203,27 @@ MeshData wheel() {
     return lathe(strips, 28);
 }
 
+// The wheel's outline for the shadow map: the tyre's crown and shoulders (two chords a
+// shoulder) closed by flat sides, at 16 segments: a seventh of the wheel's triangles, and
+// within a centimetre of its outline (a near shadow texel is three).
+MeshData wheelCaster() {
+    const float crown = 0.5f, shoulder = 0.22f, side = 1.0f;
+    Strip hull;
+    hull.points.push_back({0, -side, 0, -1});
+    for (int k = 0; k <= 2; ++k) {
+        float t = float(k) / 2 * kPi / 2;
+        hull.points.push_back({crown - shoulder + shoulder * std::sin(t),
+                               -side + shoulder - shoulder * std::cos(t), std::sin(t), -std::cos(t)});
+    }
+    for (int k = 0; k <= 2; ++k) {
+        float t = kPi / 2 + float(k) / 2 * kPi / 2;
+        hull.points.push_back({crown - shoulder + shoulder * std::sin(t),
+                               side - shoulder - shoulder * std::cos(t), std::sin(t), -std::cos(t)});
+    }
+    hull.points.push_back({0, side, 0, 1});
+    return lathe({hull}, 16);
+}
+
 // A ramp: full height at the back (z -0.5), sloping down to the front edge (z 0.5).
 MeshData wedge() {
     MeshData m;
@@ -225,6 +246,13 @@ MeshData plane() {
 }
 
 } // namespace
+
+std::optional<MeshData> shadowCasterMesh(std::string_view name) {
+    std::optional<MeshData> m;
+    if (name == "wheel") m = wheelCaster();
+    if (m) m->computeBounds();
+    return m;
+}
 
 const std::vector<std::string>& builtInMeshNames() {
     static const std::vector<std::string> names{"cube", "sphere",    "cylinder", "capsule", "plane",

@@ -43,5 +43,8 @@ IndexedMesh indexed(const MeshData& m);
 // "wedge"; nullopt for any other name.
 std::optional<MeshData> builtInMesh(std::string_view name);
 const std::vector<std::string>& builtInMeshNames();
+// A coarser solid drawn into the shadow map in place of a built-in mesh whose detail is
+// finer than a shadow texel (the wheel); nullopt where the mesh itself casts.
+std::optional<MeshData> shadowCasterMesh(std::string_view name);
 
 } // namespace hy

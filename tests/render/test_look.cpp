@@ -167,6 +167,39 @@ TEST_F(LookTest, AShadowFollowsItsCasterWhenOnlyTheCasterMoves) {
     EXPECT_GT(before.sum(), lit.sum() * 0.9) << before.sum() << " vs " << lit.sum();
 }
 
+TEST_F(LookTest, EachCascadeRedrawsWhenOnlyACasterInsideItMoves) {
+    // Two cascades, each kept while its own casters stand still: a box moving in one must
+    // move its shadow there and leave the other box's shadow where it was.
+    box("Ground", "Ground", {0.7f, 0.7f, 0.7f, 1}, {0, 0, 20}, {140, 1, 140}, "plane");
+    box("Near", "Paint", {0.8f, 0.2f, 0.1f, 1}, {0, 1, 0}, {2, 2, 2});
+    box("Far", "Paint", {0.8f, 0.2f, 0.1f, 1}, {0, 1, 28}, {2, 2, 2});
+    s.find("Sun")->transform().setEuler({30, 90, 0});
+    renderSettings().quality = 1;
+    struct Case {
+        const char* moved;
+        float from, to, still;
+    };
+    for (Case c : {Case{"Near", 0, 4, 28}, Case{"Far", 28, 22, 0}}) {
+        SCOPED_TRACE(c.moved);
+        s.find("Near")->transform().setPosition({0, 1, 0});
+        s.find("Far")->transform().setPosition({0, 1, 28});
+        SceneObject* moved = s.find(c.moved);
+        int frame = 0;
+        int hook = rt.addStageHook(Stage::Input, [&, c] {
+            if (++frame == 3) moved->transform().setPosition({0, 1, c.to});
+        });
+        Picture p = shoot(5);
+        rt.removeStageHook(hook);
+        if (p.px.empty()) GTEST_SKIP() << "no offscreen OpenGL here";
+        Picture::Rgb lit = seen(p, {2.4f, 0, c.to + 3.5f});
+        Picture::Rgb now = seen(p, {2.4f, 0, c.to}), before = seen(p, {2.4f, 0, c.from}),
+                     other = seen(p, {2.4f, 0, c.still});
+        EXPECT_LT(now.sum(), lit.sum() * 0.8) << now.sum() << " vs " << lit.sum();
+        EXPECT_GT(before.sum(), lit.sum() * 0.9) << before.sum() << " vs " << lit.sum();
+        EXPECT_LT(other.sum(), lit.sum() * 0.8) << other.sum() << " vs " << lit.sum();
+    }
+}
+
 TEST_F(LookTest, TheSkyIsDeepBlueAtTheTopAndPaleAtTheHorizonWithASunDisc) {
     cam->transform().setPosition({0, 1, 0});
     cam->transform().setEuler({-20, 0, 0}); // looking a little up, along +z

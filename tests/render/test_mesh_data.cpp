@@ -88,6 +88,25 @@ TEST(MeshData, WheelHasAGreyRimInsideThePaintedTyre) {
     EXPECT_GT(tyre, 0);
 }
 
+TEST(MeshData, TheWheelsShadowCasterIsAClosedSolidOfItsOutlineWithFarFewerTriangles) {
+    auto w = builtInMesh("wheel"), c = shadowCasterMesh("wheel");
+    ASSERT_TRUE(w && c);
+    for (float Vec3::*ax : {&Vec3::x, &Vec3::y, &Vec3::z}) {
+        EXPECT_NEAR(c->boundsMin.*ax, w->boundsMin.*ax, 0.01f);
+        EXPECT_NEAR(c->boundsMax.*ax, w->boundsMax.*ax, 0.01f);
+    }
+    EXPECT_LT(c->vertices.size() * 5, w->vertices.size());
+    // Closed and wound outwards (the shadow pass culls by winding): a positive volume
+    // near the tyre's own, a 0.5 m cylinder 2 m long with its shoulders rounded off.
+    double v = 0;
+    for (size_t i = 0; i < c->vertices.size(); i += 3)
+        v += dot(c->vertices[i].position, cross(c->vertices[i + 1].position, c->vertices[i + 2].position)) /
+             6.0;
+    EXPECT_GT(v, 0.9 * kPi * 0.25 * 2);
+    EXPECT_LT(v, kPi * 0.25 * 2);
+    EXPECT_FALSE(shadowCasterMesh("cube"));
+}
+
 TEST(MeshData, IndexedMeshesDrawTheSameTrianglesOverFewerVertices) {
     for (const std::string& n : builtInMeshNames()) {
         SCOPED_TRACE(n);
