@@ -112,6 +112,45 @@ void BM_Crates(benchmark::State& state) {
 }
 BENCHMARK(BM_Crates)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// Crates of two boxes each, 200 of them dropped in a heap and stepped for 2 s while they
+// fall, tumble and settle, all awake: with the two boxes' frictions the same (range 0) and
+// different (range 1), when each contact point asks the world for its part's friction.
+void BM_TwoPartCratesFalling(benchmark::State& state) {
+    bool mixed = state.range(0) != 0;
+    constexpr int kCrates = 200, kSteps = 100;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rt = std::make_unique<Runtime>();
+        Scene& s = rt->scene();
+        s.createObject("Ground").add<GroundCollider>();
+        for (int i = 0; i < kCrates; ++i) {
+            auto& c = s.createObject("Crate" + std::to_string(i));
+            c.transform().setPosition({float(i % 10) * 0.9f,
+                                       0.6f + float(i / 100) * 1.3f + float(i % 7) * 0.05f,
+                                       float(i / 10 % 10) * 0.9f});
+            c.add<BoxCollider>().friction = 0.6f;
+            c.add<RigidBody>().mass = kMass;
+            auto& lid = s.createObject("Lid", &c);
+            lid.transform().setLocalPosition({0, 0.5f, 0});
+            auto& box = lid.add<BoxCollider>();
+            box.size = {1, 0.2f, 1};
+            box.friction = mixed ? 0.2f : 0.6f;
+        }
+        auto* world = s.system(kPhysicsSlot);
+        world->physicsStep(kStep);
+        state.ResumeTiming();
+        for (int i = 0; i < kSteps; ++i)
+            world->physicsStep(kStep);
+        state.PauseTiming();
+        rt.reset();
+        state.ResumeTiming();
+    }
+    // Seconds per step.
+    state.counters["per_step"] = benchmark::Counter(
+        double(state.iterations()) * kSteps, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TwoPartCratesFalling)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

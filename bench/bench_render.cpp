@@ -122,7 +122,7 @@ struct Bare {
         size_t first, count;
     };
     struct Rope {
-        GLuint vao = 0;
+        GLuint vao = 0, vbo = 0;
         GLsizei count = 0;
         hy::Color color;
     };
@@ -307,11 +307,15 @@ struct Bare {
         glBindBuffer(GL_ARRAY_BUFFER, instances);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mats.size() * sizeof(hy::Mat4)), mats.data(),
                      GL_STATIC_DRAW);
+        for (Rope& r : ropes) {
+            glDeleteVertexArrays(1, &r.vao);
+            glDeleteBuffers(1, &r.vbo);
+        }
         ropes.clear();
         for (hy::PolylineRenderer* pl : lines) {
             std::vector<float> v = hy::ropeVertices(*pl);
             Rope r;
-            GLuint vbo = 0;
+            GLuint& vbo = r.vbo;
             glGenVertexArrays(1, &r.vao);
             glGenBuffers(1, &vbo);
             glBindVertexArray(r.vao);

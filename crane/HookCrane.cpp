@@ -8,6 +8,16 @@ HY_REGISTER(HookCrane) {
     t.handler("UpDownHook", &HookCrane::UpDownHook).handler("Imp", &HookCrane::Imp);
 }
 
+void HookCrane::onPhysicsStep() {
+    // Stowed is kinematic: nothing but its transform moves it, so without this it would hang
+    // in the air where it was stowed and stop the carrier that drives into it.
+    auto* body = object().get<hy::RigidBody>();
+    hy::Transform* stow = craneControllerScript ? craneControllerScript->onHookPoint : nullptr;
+    if (!body || !body->isKinematic() || !stow) return;
+    transform().setPosition(stow->position());
+    transform().setRotation(stow->rotation());
+}
+
 void HookCrane::UpDownHook() {
     // A stowed hook has no joint: the rope length is kept and applied at the next step after release.
     if (auto* joint = object().get<hy::ConfigurableJoint>(); joint && craneControllerScript)

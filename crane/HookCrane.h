@@ -1,5 +1,6 @@
 #pragma once
-// On the hook: turns the crane's rope length into the limit of the hook's joint.
+// On the hook: turns the crane's rope length into the limit of the hook's joint, and keeps a
+// stowed hook on its stowing point while the crane carrier drives.
 
 #include "platform/core/Registry.h"
 
@@ -9,6 +10,8 @@ class HookCrane : public hy::Behaviour {
     HY_TYPE(HookCrane)
   public:
     CraneController* craneControllerScript = nullptr;
+
+    void onPhysicsStep() override;
 
     void UpDownHook();
     void Imp();

@@ -24,6 +24,14 @@ void ShownWith::mirror() {
         for (hy::Text* t : child->getAllInChildren<hy::Text>(true))
             t->shown = on;
     }
-    for (hy::SceneObject* o : objects)
-        if (o && o->activeSelf() != on) o->setActive(on);
+    for (hy::SceneObject* o : objects) {
+        if (!o || o->activeSelf() == on) continue;
+        // A control held as it goes away gets its release (without the click) first: a
+        // hold button's motion runs until its release handler, and once hidden no finger
+        // can let go of it.
+        if (!on)
+            for (hy::Button* b : o->getAllInChildren<hy::Button>(true))
+                if (b->held()) b->release(false);
+        o->setActive(on);
+    }
 }

@@ -26,6 +26,13 @@ std::string padFor(const std::string& id) {
 
 } // namespace
 
+std::string ControlsScreen::labelOf(const std::string& id, const std::string& field) const {
+    const std::string key = id + "=";
+    for (const std::string& l : labels)
+        if (l.size() > key.size() && l.compare(0, key.size(), key) == 0) return l.substr(key.size());
+    return field;
+}
+
 void ControlsScreen::Open() {
     hy::noteSceneDefaults(scene());
     if (panel) panel->setActive(true);
@@ -50,10 +57,10 @@ void ControlsScreen::Refresh() {
         std::string text;
         if (i < all.size()) {
             const hy::SceneBinding& b = all[i];
-            text = b.field + ":  " + hy::keyName(b.key);
+            const std::string name = labelOf(b.id, b.field);
+            text = name + ":  " + hy::keyName(b.key);
             if (std::string pad = padFor(b.id); !pad.empty()) text += "   pad " + pad;
-            if (int(i) == waiting_)
-                text = b.field + ":  press a key (Escape: keep " + hy::keyName(b.key) + ")";
+            if (int(i) == waiting_) text = name + ":  press a key (Escape: keep " + hy::keyName(b.key) + ")";
         }
         if (rows[size_t(r)]) rows[size_t(r)]->text = text;
         if (size_t(r) < change.size() && change[size_t(r)]) change[size_t(r)]->setActive(i < all.size());
@@ -66,7 +73,7 @@ void ControlsScreen::Rebind(int row) {
     const int i = page_ * int(rows.size()) + row;
     if (row < 0 || row >= int(rows.size()) || i >= int(all.size())) return;
     waiting_ = i;
-    if (notice) notice->text = "Press the new key for " + all[size_t(i)].field;
+    if (notice) notice->text = "Press the new key for " + labelOf(all[size_t(i)].id, all[size_t(i)].field);
     Refresh();
 }
 
@@ -82,9 +89,10 @@ void ControlsScreen::onFrame() {
         return;
     }
     const hy::SceneBinding b = all[size_t(waiting_)];
+    const std::string name = labelOf(b.id, b.field);
     waiting_ = -1;
     if (got == hy::Key::Escape) {
-        if (notice) notice->text = "Kept " + std::string(hy::keyName(b.key)) + " for " + b.field;
+        if (notice) notice->text = "Kept " + std::string(hy::keyName(b.key)) + " for " + name;
         Refresh();
         return;
     }
@@ -93,9 +101,10 @@ void ControlsScreen::onFrame() {
     hy::controls().choose(b.id, got);
     if (scene()) hy::controls().apply(*scene());
     if (notice)
-        notice->text = other.empty() ? b.field + " is now " + hy::keyName(got) + " (Save keeps it)"
-                                     : std::string("Warning: ") + hy::keyName(got) + " also does " +
-                                           other.substr(other.find('.') + 1) + "; change one of them";
+        notice->text = other.empty()
+                           ? name + " is now " + hy::keyName(got) + " (Save keeps it)"
+                           : std::string("Warning: ") + hy::keyName(got) + " also does " +
+                                 labelOf(other, other.substr(other.find('.') + 1)) + "; change one of them";
     Refresh();
 }
 
@@ -132,6 +141,7 @@ HY_REGISTER(ControlsScreen) {
         .field("page", &ControlsScreen::page)
         .field("notice", &ControlsScreen::notice)
         .field("file", &ControlsScreen::file)
+        .field("labels", &ControlsScreen::labels)
         .handler("Open", &ControlsScreen::Open)
         .handler("Close", &ControlsScreen::Close)
         .handler("Rebind", &ControlsScreen::Rebind)

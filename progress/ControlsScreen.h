@@ -34,6 +34,10 @@ class ControlsScreen : public hy::Behaviour {
 
     // Where the settings are written; "" for the player's settings folder (tests set one).
     std::string file;
+    // What a row calls a binding, "Type.field=Words" ("KeyController.handBrake=Hand brake");
+    // a binding without one shows its field's name.
+    std::vector<std::string> labels;
+    std::string labelOf(const std::string& id, const std::string& field) const;
 
   private:
     int page_ = 0;

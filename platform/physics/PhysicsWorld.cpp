@@ -384,6 +384,38 @@ void stepWheels(btDynamicsWorld& world, btRigidBody& ch, const btVector3& gravit
     }
 }
 
+// ---- friction of the parts of a body ----
+
+namespace {
+// The friction of the collider a contact touches: a body's own is its first collider's,
+// so a part of a body is found by the child the contact was made with. The child's index
+// is the part's (the compound and the parts list are kept in step); the shape confirms it.
+float wrappedFriction(const btCollisionObjectWrapper* w) {
+    const btCollisionObject* o = w->getCollisionObject();
+    if (o->getUserIndex() == kKindBody) {
+        const auto& parts = static_cast<RigidBody*>(o->getUserPointer())->impl()->parts;
+        const btCollisionShape* shape = w->getCollisionShape();
+        if (w->m_index >= 0 && size_t(w->m_index) < parts.size() &&
+            parts[size_t(w->m_index)]->impl()->shape.get() == shape)
+            return clampf(parts[size_t(w->m_index)]->friction, 0, 1);
+        for (const Collider* c : parts)
+            if (c->impl()->shape.get() == shape) return clampf(c->friction, 0, 1);
+    } else if (o->getUserIndex() == kKindCollider) {
+        return clampf(static_cast<Collider*>(o->getUserPointer())->friction, 0, 1);
+    }
+    float f = o->getFriction();
+    return f * f;
+}
+
+// Called for the contacts of bodies whose colliders differ in friction (a steel blade on a
+// machine), so each part grips as its collider says; combined as Bullet combines the roots.
+bool partContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                      const btCollisionObjectWrapper* b, int, int) {
+    cp.m_combinedFriction = std::sqrt(wrappedFriction(a) * wrappedFriction(b));
+    return true;
+}
+} // namespace
+
 // ---- the world ----
 
 namespace {
@@ -434,6 +466,7 @@ PhysicsWorld::PhysicsWorld(Scene&) {
     world_ =
         std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->setGravity(gravity_);
+    gContactAddedCallback = partContactAdded;
     mountFilter_ = std::make_unique<MountFilter>(this);
     world_->getPairCache()->setOverlapFilterCallback(mountFilter_.get());
     // Static geometry updates its bounds only when it moves.
@@ -741,6 +774,10 @@ void PhysicsWorld::refreshMass(RigidBody& b) {
     }
     if (!I.parts.empty()) {
         r.setFriction(std::sqrt(clampf(I.parts[0]->friction, 0, 1)));
+        bool mixed = std::any_of(I.parts.begin(), I.parts.end(),
+                                 [&](const Collider* c) { return c->friction != I.parts[0]->friction; });
+        int flags = r.getCollisionFlags() & ~btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+        r.setCollisionFlags(mixed ? flags | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK : flags);
         r.setRestitution(std::sqrt(clampf(I.parts[0]->bounciness, 0, 1)));
     }
     if (I.inWorld) world_->updateSingleAabb(&r);

@@ -70,6 +70,7 @@ struct GpuMesh {
     GLsizei count = 0;
     Vec3 centre;
     float radius = 0;
+    bool open = false; // a surface with two sides (plane, quad), not a closed solid
 };
 
 // Uniform locations of the programs that light things.
@@ -268,6 +269,7 @@ struct GlRenderer::Impl {
     int shadowSize = 0, shadowCascades = 0;
     GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0, resolveFbo = 0, resolveColor = 0;
     int fboW = 0, fboH = 0, fboSamples = -1, fboSamplesGiven = 0;
+    bool fboScaled = false;
     RenderStats stats;
 
     // The draw list, rebuilt when a scene's structure changes.
@@ -322,6 +324,8 @@ struct GlRenderer::Impl {
             glVertexAttribDivisor(4 + i, 1);
         }
         m.count = GLsizei(im.indices.size());
+        m.open = d.boundsMin.y == d.boundsMax.y || d.boundsMin.z == d.boundsMax.z ||
+                 d.boundsMin.x == d.boundsMax.x;
         m.centre = (d.boundsMin + d.boundsMax) * 0.5f;
         m.radius = (d.boundsMax - d.boundsMin).length() * 0.5f;
         meshes.push_back(m);
@@ -422,8 +426,8 @@ struct GlRenderer::Impl {
     // The off-screen target for multisampling or a reduced render scale; none (0) when the
     // view is drawn straight into the window. A multisampled view drawn smaller is
     // resolved into a second target at its own size before it is scaled up.
-    GLuint ensureSceneTarget(int w, int h, int samples) {
-        if (w == fboW && h == fboH && samples == fboSamples) return sceneFbo;
+    GLuint ensureSceneTarget(int w, int h, int samples, bool scaled) {
+        if (w == fboW && h == fboH && samples == fboSamples && scaled == fboScaled) return sceneFbo;
         if (!sceneFbo) {
             glGenFramebuffers(1, &sceneFbo);
             glGenRenderbuffers(1, &sceneColor);
@@ -444,7 +448,7 @@ struct GlRenderer::Impl {
             glDeleteRenderbuffers(1, &resolveColor);
             resolveFbo = resolveColor = 0;
         }
-        if (samples > 0) {
+        if (samples > 0 && scaled) {
             glGenFramebuffers(1, &resolveFbo);
             glGenRenderbuffers(1, &resolveColor);
             glBindRenderbuffer(GL_RENDERBUFFER, resolveColor);
@@ -453,7 +457,7 @@ struct GlRenderer::Impl {
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
-        fboW = w, fboH = h, fboSamples = samples;
+        fboW = w, fboH = h, fboSamples = samples, fboScaled = scaled;
         return sceneFbo;
     }
 
@@ -536,12 +540,9 @@ struct GlRenderer::Impl {
         bool offscreen = q.msaaSamples > 0 || vw != w || vh != h;
         GLint windowFbo = 0;
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &windowFbo);
-        if (offscreen) glBindFramebuffer(GL_FRAMEBUFFER, ensureSceneTarget(vw, vh, q.msaaSamples));
-        glViewport(0, 0, vw, vh);
-        glDepthMask(GL_TRUE);
-        glClearColor(kHorizon.x, kHorizon.y, kHorizon.z, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (offscreen) ensureSceneTarget(vw, vh, q.msaaSamples, vw != w || vh != h);
         if (!cam) {
+            clearView(offscreen, windowFbo, vw, vh);
             finish(offscreen, windowFbo, vw, vh, w, h);
             return;
         }
@@ -645,9 +646,7 @@ struct GlRenderer::Impl {
 
         // The view: opaque meshes, the sky where they left the far plane, translucent meshes,
         // ropes.
-        glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? sceneFbo : GLuint(windowFbo));
-        glViewport(0, 0, vw, vh);
-        glDepthMask(GL_TRUE);
+        clearView(offscreen, windowFbo, vw, vh);
         LitProgram& mesh = meshProgram(shadow.cascades > 0 ? q.shadowTaps : 0, !local.empty());
         glUseProgram(mesh.id);
         setLighting(mesh, lit, local);
@@ -753,7 +752,10 @@ struct GlRenderer::Impl {
         glUseProgram(shadowProg);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
-        glDisable(GL_CULL_FACE); // thin parts (planes, glass) cast from both sides
+        // Closed meshes cast from their faces turned away from the sun (half the triangles
+        // to set up, and lit faces never shadow themselves); open ones (planes, quads) from
+        // both sides.
+        glCullFace(GL_FRONT);
         for (int c = shadow.cascades > 1 ? 0 : 1; c < 2; ++c) {
             glViewport(shadow.cascades > 1 ? c * shadowSize : 0, 0, shadowSize, shadowSize);
             glUniformMatrix4fv(shadowLvp, 1, GL_FALSE, shadow.viewProj[c].m.data());
@@ -762,6 +764,12 @@ struct GlRenderer::Impl {
                 size_t from = c == 0 ? b.nearBegin : b.first, to = c == 0 ? b.nearEnd : b.end;
                 if (to <= from) continue;
                 const GpuMesh& gm = meshes[size_t((b.key >> 52) & 0xFF)];
+                if (gm.open) {
+                    glDisable(GL_CULL_FACE);
+                } else {
+                    glEnable(GL_CULL_FACE);
+                    glFrontFace((b.key >> 2) & 1 ? GL_CCW : GL_CW);
+                }
                 glBindVertexArray(gm.vao);
                 bindInstances(from);
                 glDrawElementsInstanced(GL_TRIANGLES, gm.count, GL_UNSIGNED_INT, nullptr, GLsizei(to - from));
@@ -769,6 +777,18 @@ struct GlRenderer::Impl {
             }
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
+        glCullFace(GL_BACK);
+    }
+
+    // Cleared just before the view is drawn, after the shadow map: llvmpipe then starts
+    // the view's tiles cleared instead of running the clear on its own and reading the
+    // cleared pixels back.
+    void clearView(bool offscreen, GLint windowFbo, int vw, int vh) {
+        glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? sceneFbo : GLuint(windowFbo));
+        glViewport(0, 0, vw, vh);
+        glDepthMask(GL_TRUE);
+        glClearColor(kHorizon.x, kHorizon.y, kHorizon.z, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
     // The sky on the pixels no mesh covered (it lies on the far plane).

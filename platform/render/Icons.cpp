@@ -6,6 +6,7 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace hy {
@@ -120,6 +121,34 @@ void gear(const Pen& g) {
         g.line(c * 0.45f, s * 0.45f, c * 0.85f, s * 0.85f, 0.26f);
     }
     g.ring(0, 0, 0.52f, 0.26f);
+}
+
+// The same pen moved to x, y, scaled by k and turned a further `a` (radians, clockwise on
+// screen): for a part drawn in its own frame, as a bucket on its pivot.
+Pen placed(const Pen& g, float x, float y, float k, float a) {
+    Pen q = g;
+    q.c = g.p(x, y);
+    q.s = g.s * k;
+    float t = std::atan2(g.sa, g.ca) + a;
+    q.ca = std::cos(t);
+    q.sa = std::sin(t);
+    return q;
+}
+
+// A turning arrow on a circle round x, y of radius r, from angle a0 to a1 (0 at +x,
+// clockwise on screen), its head at a1 pointing the way it turns.
+void turnArrow(const Pen& g, float x, float y, float r, float a0, float a1) {
+    g.arc(x, y, r, std::min(a0, a1), std::max(a0, a1), 0.13f);
+    float way = a1 > a0 ? a1 + kPi / 2 : a1 - kPi / 2;
+    arrowHead(g, x + std::cos(a1) * r, y + std::sin(a1) * r, 0.38f, way);
+}
+
+// A digging bucket from the side hanging from its pivot at the origin, its teeth toward -x
+// (the machine) as when curled under the dipper.
+void digBucket(const Pen& b) {
+    b.poly({{-0.1f, -0.15f}, {0.3f, 0.0f}, {0.35f, 0.45f}, {0.05f, 0.8f}, {-0.3f, 0.55f}});
+    b.tri(-0.3f, 0.55f, 0.05f, 0.8f, -0.7f, 0.72f);
+    b.cut().disc(0.0f, 0.05f, 0.08f);
 }
 
 bool glyph(Pen g, std::string_view n) {
@@ -325,6 +354,30 @@ bool glyph(Pen g, std::string_view n) {
         g.line(-0.75f, 0.6f, 0.0f, -0.65f, 0.18f);
         g.line(0.0f, -0.65f, 0.55f, 0.2f, 0.15f);
         g.poly({{0.35f, 0.15f}, {0.85f, 0.1f}, {0.7f, 0.6f}});
+    } else if (n == "bucket_tip") { // the loader bucket turned forward, its load falling out
+        glyph(placed(g, -0.2f, -0.15f, 0.6f, 0.7f), "bucket");
+        g.disc(0.55f, 0.62f, 0.11f);
+        g.disc(0.8f, 0.88f, 0.1f);
+        turnArrow(g, -0.2f, -0.15f, 0.82f, -2.1f, -0.55f);
+    } else if (n == "bucket_curl") { // the loader bucket rolled back, holding its load
+        Pen b = placed(g, -0.1f, 0.25f, 0.6f, -0.6f);
+        glyph(b, "bucket");
+        b.disc(-0.1f, -0.75f, 0.32f);
+        turnArrow(g, -0.1f, 0.25f, 0.92f, -0.5f, -2.1f);
+    } else if (n == "dig_open") { // the digging bucket turning its teeth out, away from the machine
+        g.line(-0.35f, -0.95f, -0.35f, -0.35f, 0.2f);
+        digBucket(placed(g, -0.35f, -0.3f, 0.8f, -1.0f));
+        turnArrow(g, -0.35f, -0.3f, 0.95f, 1.65f, 0.35f);
+    } else if (n == "dig_curl") { // the digging bucket curling in under the dipper
+        g.line(0.3f, -0.95f, 0.3f, -0.45f, 0.2f);
+        digBucket(placed(g, 0.3f, -0.4f, 0.8f, 0.35f));
+        turnArrow(g, 0.3f, -0.4f, 0.95f, 1.9f, 3.15f);
+    } else if (n == "dipper") { // boom and dipper, the dipper drawn heavy: the part that moves
+        g.line(-0.85f, 0.75f, -0.25f, -0.7f, 0.1f);
+        g.disc(-0.85f, 0.75f, 0.12f);
+        g.disc(-0.25f, -0.7f, 0.14f);
+        g.line(-0.25f, -0.7f, 0.3f, 0.35f, 0.24f);
+        g.poly({{0.15f, 0.3f}, {0.5f, 0.25f}, {0.4f, 0.62f}});
     } else if (n == "map") { // a folded map with a location pin
         g.poly({{-0.95f, 0.35f}, {-0.35f, 0.2f}, {-0.35f, 0.85f}, {-0.95f, 0.95f}});
         g.poly({{-0.3f, 0.2f}, {0.3f, 0.35f}, {0.3f, 0.95f}, {-0.3f, 0.85f}});
@@ -437,7 +490,8 @@ const std::vector<std::string>& iconGlyphs() {
         "indicator", "telescope", "tie",      "truck",      "crane",       "crane_mode",  "tractor",
         "forklift",  "dozer",     "backhoe",  "blade",      "bucket",      "arm",         "map",
         "garage",    "trophy",    "more",     "controls",   "crane_top",   "carrier_top", "dial",
-        "scale",     "gauge",     "needle"};
+        "scale",     "gauge",     "needle",   "bucket_tip", "bucket_curl", "dig_open",    "dig_curl",
+        "dipper"};
     return names;
 }
 
@@ -466,6 +520,16 @@ bool drawIcon(ImDrawList* dl, float cx, float cy, float w, float h, unsigned col
     }
     if (dir.empty()) return glyph(g, base);
     float a = directionAngle(dir);
+    if (base == "dipper" && (dir == "_out" || dir == "_in")) {
+        // The dipper turns on the boom's end: out swings its end away from the machine
+        // (drawn on the left), in draws it back under.
+        if (!glyph(g, base)) return false;
+        if (dir == "_out")
+            turnArrow(g, -0.25f, -0.7f, 1.05f, 0.95f, 0.15f);
+        else
+            turnArrow(g, -0.25f, -0.7f, 0.82f, 1.22f, 1.78f);
+        return true;
+    }
     if (base == "slew") {
         // Turning: the arrowhead on the ring's end that points the way.
         if (!glyph(g, base)) return false;

@@ -6,7 +6,10 @@
 // glyph in a wide box, at its corner in a square one): "boom_up", "rope_down",
 // "slew_left", "arrow_right". Glyphs, by use:
 //   machine controls  engine, lights, hook, tie, cut, outriggers, slew, boom, telescope,
-//                     rope, forks, blade, bucket, arm, crane_mode, horn, indicator, trailer
+//                     rope, forks, blade, bucket, arm, crane_mode, horn, indicator, trailer;
+//                     bucket_tip, bucket_curl (the loader bucket turning), dig_open,
+//                     dig_curl (the digging bucket turning), dipper (with _out or _in a
+//                     turning arrow at the boom's end instead of a straight one)
 //   driving           steer, pedal_gas, pedal_brake, arrow, camera, gauge, needle
 //   machines          truck, crane, tractor, forklift, dozer, backhoe
 //   menus and panels  pause, play, retry, home, next, close, check, star, coin, lock,

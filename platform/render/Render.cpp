@@ -21,7 +21,7 @@ QualityPreset qualityPreset(int level) {
     case 0:
         return {1024, 1, 0, 0.75f, 30};
     case 1:
-        return {1024, 4, 2, 0.85f, 45, 15};
+        return {1024, 4, 2, 0.75f, 45, 15};
     default:
         return {2048, 4, 4, 1.0f, 60, 18};
     }

@@ -326,6 +326,23 @@ TEST_F(CraneFixture, HookButtonsMoveTheHookOnly) {
     EXPECT_NE(hookObj->get<hy::ConfigurableJoint>(), nullptr);
 }
 
+// The carrier drives off with its hook: a stowed hook rides on its stowing point, a hanging
+// one is left to its joint.
+TEST_F(CraneFixture, StowedHookRidesOnItsStowingPoint) {
+    hy::Transform& carrier = rt.scene().find("Crane")->transform();
+    carrier.setPosition({3, 0, 7});
+    carrier.setRotation(hy::Quat::euler(0, 30, 0));
+    frame(1);
+    expectNear(hookObj->transform().position(), crane->onHookPoint->position());
+    EXPECT_NEAR(std::fabs(hy::dot(hookObj->transform().rotation(), crane->onHookPoint->rotation())), 1.0f,
+                1e-5f);
+
+    crane->hokac();
+    carrier.setPosition({-4, 0, 0});
+    frame(1);
+    EXPECT_GT(hy::distance(hookObj->transform().position(), crane->onHookPoint->position()), 1.0f);
+}
+
 TEST_F(CraneFixture, WinchWithHookStowedChangesOnlyTheLength) {
     crane->halatindirac();
     frame(2);

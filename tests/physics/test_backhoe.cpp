@@ -43,7 +43,34 @@ struct BackhoeRig : MachineRig {
         return n;
     }
     float tilt() const { return angleBetween(vehicle->transform().rotation(), Quat()); }
+    // A walled pit behind the machine with a clod on its floor.
+    bool loadPit() {
+        nlohmann::json extra = nlohmann::json::array();
+        auto wall = [&](float x, float z, float sx, float sz) {
+            extra.push_back({{"name", "Wall" + std::to_string(extra.size())},
+                             {"position", {x, 0.35, z}},
+                             {"components", {{{"type", "BoxCollider"}, {"size", {sx, 0.7, sz}}}}}});
+        };
+        wall(-0.175f, -3.7f, 3.15f, 0.4f);
+        wall(-0.175f, -6.5f, 3.15f, 0.4f);
+        wall(-1.55f, -5.1f, 0.4f, 2.4f);
+        wall(1.2f, -5.1f, 0.4f, 2.4f);
+        extra.push_back({{"name", "Clod"}, {"prefab", "levels/clod"}, {"position", {0, 0.26, -4.5}}});
+        if (!load("scenes/kepce.json", {}, "Backhoe", "vehicles/backhoe", {}, extra)) return false;
+        bucket = vehicle->transform().find("Front/Arm/Bucket");
+        return bucket != nullptr;
+    }
 };
+
+// From the transport fold: the arm over the pit's wall, the bucket dragged along the floor
+// toward the machine, curled and lifted out, swung aside (a digit picks the part, I or K).
+struct Move {
+    int part;
+    bool up;
+    float secs;
+};
+const Move kDig[] = {{6, true, 4.3f},  {7, true, 1.7f}, {5, false, 2.8f}, {6, false, 1.8f},
+                     {7, false, 2.7f}, {5, true, 2.0f}, {4, true, 4.0f},  {6, true, 3.0f}};
 
 } // namespace
 
@@ -166,29 +193,12 @@ TEST(Backhoe, ScoopingAHeapAndCarryingItRaisedKeepsTheMachineLevel) {
 // it aside and tips it out, a part at a time from the keys (digit picks the part, I or K).
 TEST(Backhoe, DiggingArmScoopsAClodOutOfAPitAndTipsItAside) {
     BackhoeRig m;
-    nlohmann::json extra = nlohmann::json::array();
-    auto wall = [&](float x, float z, float sx, float sz) {
-        extra.push_back({{"name", "Wall" + std::to_string(extra.size())},
-                         {"position", {x, 0.35, z}},
-                         {"components", {{{"type", "BoxCollider"}, {"size", {sx, 0.7, sz}}}}}});
-    };
-    wall(-0.175f, -3.7f, 3.15f, 0.4f);
-    wall(-0.175f, -6.5f, 3.15f, 0.4f);
-    wall(-1.55f, -5.1f, 0.4f, 2.4f);
-    wall(1.2f, -5.1f, 0.4f, 2.4f);
-    extra.push_back({{"name", "Clod"}, {"prefab", "levels/clod"}, {"position", {0, 0.26, -4.5}}});
-    ASSERT_TRUE(m.load("scenes/kepce.json", {}, "Backhoe", "vehicles/backhoe", {}, extra));
+    ASSERT_TRUE(m.loadPit());
     SceneObject* clod = m.rt.scene().find("Clod");
     ASSERT_TRUE(clod);
     m.frames(60);
-    const struct {
-        int part;
-        bool up;
-        float secs;
-    } moves[] = {{6, true, 4.3f},  {7, true, 1.7f}, {5, false, 2.8f}, {6, false, 1.8f},
-                 {7, false, 2.7f}, {5, true, 2.0f}, {4, true, 4.0f},  {6, true, 3.0f}};
     float highest = 0;
-    for (auto& mv : moves) {
+    for (auto& mv : kDig) {
         m.hold(Key(int(Key::Num0) + mv.part), mv.up ? Key::I : Key::K, mv.secs);
         highest = std::max(highest, clod->transform().position().y);
     }
@@ -201,4 +211,52 @@ TEST(Backhoe, DiggingArmScoopsAClodOutOfAPitAndTipsItAside) {
     EXPECT_LT(p.x, -2.0f);     // beside the pit
     EXPECT_LT(p.y, 0.3f);      // on the ground, out of the bucket
     EXPECT_LT(m.tilt(), 2.0f); // the arm's moves do not shove the machine
+}
+
+// Set down, the stabiliser legs carry the machine's back: the rear tyres come off the ground
+// and it stands still on its legs and braked front tyres, through the digging arm's work.
+// (Pads that were plain colliders met the ground only in Bullet's solve, after the tyres had
+// judged the body's motion; the braked tyres then let it creep back at 2-3 cm/s.)
+TEST(Backhoe, LegsSetDownCarryTheMachineAndHoldItStill) {
+    BackhoeRig m;
+    ASSERT_TRUE(m.loadPit());
+    SceneObject* clod = m.rt.scene().find("Clod");
+    m.frames(60);
+    float before = m.pos().y;
+    m.hold(Key::Num1, Key::K, 2.0f);
+    m.hold(Key::Num2, Key::K, 2.0f);
+    m.frames(60);
+    auto wheel = [&](const char* name) {
+        return m.vehicle->transform().find(name)->object().get<PhysicsWheel>();
+    };
+    Vec3 from = m.pos();
+    Quat pose = m.vehicle->transform().rotation();
+    m.frames(10 * 60);
+    Vec3 crept = m.pos() - from;
+    std::printf("legs down: root raised %.3f m, crept %.4f m in 10 s, rear tyres %s\n", from.y - before,
+                crept.length(), wheel("RL")->isGrounded() || wheel("RR")->isGrounded() ? "down" : "off");
+    EXPECT_GT(from.y - before, 0.02f);
+    EXPECT_FALSE(wheel("RL")->isGrounded());
+    EXPECT_FALSE(wheel("RR")->isGrounded());
+    EXPECT_TRUE(wheel("FL")->isGrounded());
+    EXPECT_TRUE(wheel("FR")->isGrounded());
+    EXPECT_LT(crept.length(), 0.01f);
+    float rock = 0, highest = 0;
+    for (auto& mv : kDig) {
+        input().keyDown(Key(int(Key::Num0) + mv.part));
+        input().keyDown(mv.up ? Key::I : Key::K);
+        for (int i = 0; i < int(mv.secs * 60); ++i) {
+            m.frames(1);
+            rock = std::max(rock, angleBetween(m.vehicle->transform().rotation(), pose));
+            highest = std::max(highest, clod->transform().position().y);
+        }
+        input().keyUp(mv.up ? Key::I : Key::K);
+        input().keyUp(Key(int(Key::Num0) + mv.part));
+    }
+    Vec3 moved = m.pos() - from;
+    std::printf("legs down, digging: clod lifted to %.2f m, machine moved %.4f m, rocked %.2f deg\n", highest,
+                moved.length(), rock);
+    EXPECT_GT(highest, 1.2f);
+    EXPECT_LT(moved.length(), 0.02f);
+    EXPECT_LT(rock, 0.3f);
 }

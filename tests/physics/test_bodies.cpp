@@ -69,6 +69,37 @@ TEST_F(PhysicsTest, ChildCollidersMakeOneCompoundBody) {
     EXPECT_EQ(root.find("LegL")->get<Collider>()->attachedBody(), root.get<RigidBody>());
 }
 
+// Each collider of a body grips with its own friction: a sled on slippery runners slides
+// about as far as one made of runners alone, however grippy its top; a grippy one stops short.
+TEST_F(PhysicsTest, EachPartOfABodyGripsWithItsOwnFriction) {
+    ground().get<GroundCollider>()->friction = 1;
+    struct Case {
+        const char* name;
+        float top, runners;
+    };
+    const Case cases[] = {
+        {"grippy top", 0.9f, 0.05f}, {"all slippery", 0.05f, 0.05f}, {"all grippy", 0.9f, 0.9f}};
+    std::vector<float> slid;
+    float x = 0;
+    for (const Case& c : cases) {
+        auto& sled = box(c.name, {x, 0.3f, 0}, {1, 0.2f, 1}, 50);
+        sled.get<Collider>()->friction = c.top;
+        box("Runners", {x, 0.1f, 0}, {1, 0.2f, 1}, 0, &sled).get<Collider>()->friction = c.runners;
+        steps(50);
+        sled.get<RigidBody>()->setVelocity({0, 0, 3});
+        steps(150);
+        slid.push_back(sled.transform().position().z);
+        x += 3;
+    }
+    // Against the ground's 1, as the root of the product: mu 0.22 slides v^2 / (2 mu g) = 2 m,
+    // mu 0.95 about 0.5 m. (The endless plane gives the top a few stray contacts, so the
+    // grippy-topped sled stops a little shorter than the all-slippery one.)
+    EXPECT_GT(slid[0], 0.75f * slid[1]);
+    EXPECT_GT(slid[1], 1.6f);
+    EXPECT_LT(slid[2], 0.8f);
+    EXPECT_GT(slid[0], 2 * slid[2]);
+}
+
 TEST_F(PhysicsTest, KinematicBodyFollowsItsTransformAndSwitchingFreezesIt) {
     auto& k = box("Lift", {0, 1, 0});
     auto& rb = *k.get<RigidBody>();

@@ -39,8 +39,13 @@ TEST(ShownWith, PartsFollowTheSourceInTheSameFrame) {
     EXPECT_TRUE(hidden.shown);
     EXPECT_TRUE(control.activeSelf());
 
+    // A hold button held as it goes gets its release, or its motion would never stop.
+    auto& hold = control.add<hy::Button>();
+    hold.press();
+    ASSERT_TRUE(hold.held());
     source.shown = false;
     rt.frame(1.0 / 60);
+    EXPECT_FALSE(hold.held());
     EXPECT_FALSE(caption.shown);
     EXPECT_FALSE(scale.shown);
     EXPECT_FALSE(control.activeSelf());

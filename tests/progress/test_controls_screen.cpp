@@ -158,4 +158,21 @@ TEST_F(ControlsTest, TheScreenTakesAKeyWarnsOfAClashResetsAndARestartKeepsTheSav
     EXPECT_TRUE(heard);
 }
 
+TEST_F(ControlsTest, RowsAndWarningsCallABindingByItsLabelWhenTheScreenHasOne) {
+    Runtime rt;
+    build(rt);
+    // A label for the probe's key only, beside one that merely starts like another id.
+    screen->labels = {"ReplayProbe.watchKey=Watch the probe", "PauseMenu.pause=Not this one"};
+    rt.frame(1.0 / 60.0);
+    screen->Open();
+    EXPECT_EQ(screen->rows[0]->text, "Watch the probe:  Space");
+    EXPECT_EQ(screen->rows[1]->text, "pauseKey:  Escape   pad Start");
+    screen->Rebind(1);
+    EXPECT_EQ(screen->notice->text, "Press the new key for pauseKey");
+    input().keyDown(Key::Space);
+    rt.frame(1.0 / 60.0);
+    input().keyUp(Key::Space);
+    EXPECT_EQ(screen->notice->text, "Warning: Space also does Watch the probe; change one of them");
+}
+
 } // namespace

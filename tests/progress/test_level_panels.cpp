@@ -3,12 +3,17 @@
 // or over its face.
 
 #include "platform/core/Scene.h"
+#include "platform/input/Controls.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene_io/SceneLibrary.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiLayout.h"
+#include "progress/ControlsScreen.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
+#include <string>
 
 namespace {
 
@@ -18,12 +23,18 @@ bool within(const hy::SceneObject& o, const hy::SceneObject& panel) {
     return false;
 }
 
-TEST(LevelPanels, ThePauseMenuAndItsControlsScreenTakeTheTouchesOnTheirButtons) {
-    hy::prefs().open(":memory:");
+// The shipped scenes, loadable by name, over an empty store.
+struct ShippedScenes : ::testing::Test {
     hy::SceneLibrary lib;
-    lib.addFolder(std::string(HY_SOURCE_DIR) + "/scenes");
     hy::Runtime rt;
-    lib.registerWith(rt);
+    void SetUp() override {
+        hy::prefs().open(":memory:");
+        lib.addFolder(std::string(HY_SOURCE_DIR) + "/scenes");
+        lib.registerWith(rt);
+    }
+};
+
+TEST_F(ShippedScenes, ThePauseMenuAndItsControlsScreenTakeTheTouchesOnTheirButtons) {
     // The open panel, and the one that opens over it.
     const char* const layers[] = {"Canvas/Pause/Panel", "Canvas/Pause/Panel/Controls/Panel"};
     for (const char* scene : {"oyun", "oyunmap2", "oyun2", "traktor", "vinc", "dozer", "kepce"}) {
@@ -65,6 +76,56 @@ TEST(LevelPanels, ThePauseMenuAndItsControlsScreenTakeTheTouchesOnTheirButtons) 
                             ADD_FAILURE() << "at " << p.x << ", " << p.y << ": " << got->object().name();
                     }
             }
+        }
+    }
+}
+
+// Every scene as it opens, in a 16:9, a 4:3 and a 21:9 window: each button the player sees
+// lies wholly inside the window and overlaps no other one, so a touch never lands on a
+// neighbour and nothing is cut off at an edge.
+TEST_F(ShippedScenes, OpeningButtonsFitTheWindowAndNeverOverlap) {
+    for (const char* scene :
+         {"giris", "Garage", "oyun", "oyunmap2", "oyun2", "traktor", "vinc", "dozer", "kepce"}) {
+        SCOPED_TRACE(scene);
+        ASSERT_TRUE(rt.loadSceneNow(scene));
+        rt.frame(1.0 / 60);
+        hy::UiList list;
+        list.update(rt);
+        for (hy::Vec2 size : {hy::Vec2{1280, 720}, hy::Vec2{1024, 768}, hy::Vec2{2520, 1080}}) {
+            hy::UiCanvas canvas = hy::UiCanvas::forWindow(size.x, size.y);
+            std::vector<std::pair<hy::UiRect, std::string>> seen;
+            for (const hy::UiElement& e : list.elements()) {
+                if (e.kind != hy::UiKind::Button || !hy::UiList::visible(e)) continue;
+                hy::UiRect r = hy::UiList::rectOf(e, canvas);
+                const std::string& name = e.component->object().name();
+                EXPECT_TRUE(r.x0 >= 0 && r.y0 >= 0 && r.x1 <= size.x && r.y1 <= size.y)
+                    << name << " leaves the " << size.x << "x" << size.y << " window";
+                for (const auto& [other, otherName] : seen)
+                    EXPECT_FALSE(r.x0 < other.x1 && other.x0 < r.x1 && r.y0 < other.y1 && other.y0 < r.y1)
+                        << name << " overlaps " << otherName << " at " << size.x << "x" << size.y;
+                seen.emplace_back(r, name);
+            }
+            EXPECT_FALSE(seen.empty());
+        }
+    }
+}
+
+// The controls screen of every level calls each of the scene's bindings by a name in words,
+// and no two by the same name: a raw field name ("KeyAB_Arrow3") tells the player nothing.
+TEST_F(ShippedScenes, EveryBindingOnTheControlsScreenHasItsOwnLabel) {
+    for (const char* scene : {"oyun", "oyunmap2", "oyun2", "traktor", "vinc", "dozer", "kepce"}) {
+        SCOPED_TRACE(scene);
+        ASSERT_TRUE(rt.loadSceneNow(scene));
+        rt.frame(1.0 / 60);
+        hy::SceneObject* holder = rt.scene().find("Canvas/Pause/Panel/Controls");
+        ControlsScreen* screen = holder ? holder->get<ControlsScreen>() : nullptr;
+        ASSERT_TRUE(screen);
+        std::map<std::string, std::string> seen; // label -> binding
+        for (const hy::SceneBinding& b : hy::sceneBindings(&rt.scene())) {
+            const std::string label = screen->labelOf(b.id, b.field);
+            EXPECT_NE(label, b.field) << b.id << " has no label";
+            auto [it, fresh] = seen.emplace(label, b.id);
+            EXPECT_TRUE(fresh) << b.id << " and " << it->second << " are both \"" << label << "\"";
         }
     }
 }

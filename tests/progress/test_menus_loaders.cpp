@@ -1,4 +1,5 @@
-// Level loaders: which level group each shows when its scene starts.
+// Level loaders: which level group each shows when its scene starts, and the way back to
+// the menu once a series is done.
 
 #include "progress/Keys.h"
 #include "progress/LevelLoader.h"
@@ -77,17 +78,45 @@ TEST_F(LoaderTest, ChosenGroupIsShownEvenWhenTheSceneLeftItHidden) {
     EXPECT_EQ(activeFlags(groups), only(4, 2));
 }
 
-TEST_F(LoaderTest, IndexOutsideTheGroupsShowsNoneAndLogsOneError) {
-    for (int index : {10, -1}) {
+TEST_F(LoaderTest, IndexPastTheLastGroupGoesBackToTheMenu) {
+    for (const char* name : {scenes::giris, "yard"})
+        rt.registerScene(name, [](hy::Scene&) { return true; });
+    for (const LoaderCase& c : kLoaders)
+        for (int index : {4, 7}) { // one past the last (a Continue from it), and further
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(index));
+            ASSERT_TRUE(rt.loadSceneNow("yard"));
+            hy::prefs().clear();
+            hy::log::clearLines();
+            c.key.set(index);
+            EXPECT_EQ(activeFlags(start(c, 4)), only(4, -1));
+            EXPECT_TRUE(lines(hy::LogChannel::Error).empty());
+            auto said = lines(hy::LogChannel::Debug);
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_EQ(said[0], hy::format("{0}: level index {1} (\"{2}\") is past the last of the 4 levels: "
+                                          "back to the menu",
+                                          c.name, index, c.key.name));
+            rt.frame(1.0 / 60);
+            EXPECT_EQ(rt.activeSceneName(), scenes::giris);
+            EXPECT_EQ(c.key.get(), index); // the stored index stays as the completion screen wrote it
+        }
+}
+
+TEST_F(LoaderTest, NegativeIndexOrNoGroupsShowsNoneLogsOneErrorAndStays) {
+    for (const char* name : {scenes::giris, "yard"})
+        rt.registerScene(name, [](hy::Scene&) { return true; });
+    for (auto [index, groups] : {std::pair{-1, 10}, std::pair{0, 0}}) {
         SCOPED_TRACE(index);
+        ASSERT_TRUE(rt.loadSceneNow("yard"));
         hy::prefs().clear();
         hy::log::clearLines();
         keys::TruckLevelIDforklift.set(index);
-        EXPECT_EQ(activeFlags(start(kLoaders[2], 10)), only(10, -1));
+        EXPECT_EQ(activeFlags(start(kLoaders[2], groups)), only(groups, -1));
         auto errors = lines(hy::LogChannel::Error);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find("LevelLoaderForklift"), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find(std::to_string(index)), std::string::npos) << errors[0];
+        rt.frame(1.0 / 60);
+        EXPECT_EQ(rt.activeSceneName(), "yard");
     }
 }
 

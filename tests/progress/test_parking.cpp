@@ -432,11 +432,13 @@ TEST_F(ParkingTest, EveryWayOfLosingMarksTheLevelLostAndNoParkedWinFollows) {
         }
         frames(1);
         EXPECT_FALSE(outcome::lost());
+        // The fourth hit removes the judge, so keep its failure panel here.
+        auto* failedMenu = j->FailedMenu;
         park(true);
         run(1);
         if (loss == FourthHit) rock.onContactStart(body->object());
         run(2);
-        EXPECT_TRUE(j->FailedMenu->activeSelf());
+        EXPECT_TRUE(failedMenu->activeSelf());
         EXPECT_TRUE(outcome::lost());
         run(4);
         EXPECT_FALSE(won());

@@ -14,7 +14,7 @@ class SeriesTest : public MenusTest {
   protected:
     void SetUp() override {
         MenusTest::SetUp();
-        for (const char* name : {"menu", "dozer", "oyun"})
+        for (const char* name : {"menu", "dozer", "oyun", "giris"})
             rt.registerScene(name, [](hy::Scene&) { return true; });
         ASSERT_TRUE(rt.loadSceneNow("menu"));
     }
@@ -279,11 +279,12 @@ TEST_F(SeriesTest, LoaderShowsTheGroupItsKeyNames) {
         int stored;
         std::vector<bool> shown;
         size_t errors;
+        std::string sceneAfter;
     } cases[] = {
-        {"TruckLevelIDkepce", -1, {true, false, false}, 0}, // a missing key shows level 0
-        {"TruckLevelIDkepce", 2, {false, false, true}, 0},
-        {"TruckLevelIDkepce", 3, {false, false, false}, 1}, // a Continue from the last level
-        {"", 1, {false, false, false}, 1},
+        {"TruckLevelIDkepce", -1, {true, false, false}, 0, "menu"}, // a missing key shows level 0
+        {"TruckLevelIDkepce", 2, {false, false, true}, 0, "menu"},
+        {"TruckLevelIDkepce", 3, {false, false, false}, 0, "giris"}, // a Continue from the last level
+        {"", 1, {false, false, false}, 1, "menu"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -300,6 +301,8 @@ TEST_F(SeriesTest, LoaderShowsTheGroupItsKeyNames) {
         rt.frame(1.0 / 60);
         EXPECT_EQ(activeFlags(groups), c.shown);
         EXPECT_EQ(lines(hy::LogChannel::Error).size(), c.errors);
+        rt.frame(1.0 / 60);
+        EXPECT_EQ(rt.activeSceneName(), c.sceneAfter);
     }
 }
 
