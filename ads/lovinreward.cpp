@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "progress/Keys.h"
+#include "progress/LevelOutcome.h"
 #include "progress/TimeDown.h"
 
 HY_REGISTER(lovinreward) {
@@ -31,6 +32,8 @@ void lovinreward::RewardCoin() {
     offer(&lovinreward::coinreward);
 }
 void lovinreward::RewardTime() {
+    // No video for a lost level: the minutes could not bring it back.
+    if (outcome::lost()) return;
     offer(&lovinreward::timereward);
 }
 void lovinreward::RewardSkiip() {
@@ -48,7 +51,8 @@ void lovinreward::coinreward(bool earned) {
 
 void lovinreward::timereward(bool earned) {
     if (!earned) return;
-    if (TimeDown::instance) TimeDown::instance->minutes += 2;
+    // Checked again: the level may have been lost while the video played.
+    TimeDown::extend(2);
     if (notifwarn) notifwarn->setActive(false);
 }
 

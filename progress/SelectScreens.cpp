@@ -11,6 +11,10 @@ int refreshLocks(const std::vector<hy::SceneObject*>& locks, const keys::IntKey&
     return n;
 }
 
+void openNextLevel(const keys::IntKey& count, int won) {
+    if (won >= 0 && won < count.get()) count.atLeast(won + 2);
+}
+
 std::string bestTimeText(float minutes, float seconds) {
     std::string m = hy::num(minutes);
     if (minutes < 10) m = "0" + m;

@@ -7,6 +7,7 @@
 #include "ads/failrevard2.h"
 #include "ads/odulsure.h"
 #include "progress/Keys.h"
+#include "progress/LevelOutcome.h"
 #include "progress/TimeDown.h"
 
 using hy::localFacade;
@@ -119,6 +120,14 @@ TEST_F(PlacementTest, SkipAndTimeGrants) {
     rt.activeScene()->find("Time")->get<odulsure>()->rewardads_show();
     localFacade().complete(true, "local");
     frames(2);
+    EXPECT_FLOAT_EQ(TimeDown::instance->minutes, 5);
+    // Not for a lost level: no video, no minutes.
+    outcome::markLost();
+    const int shown = localFacade().rewardedShown();
+    rt.activeScene()->find("Time")->get<odulsure>()->rewardads_show();
+    localFacade().complete(true, "local");
+    frames(2);
+    EXPECT_EQ(localFacade().rewardedShown(), shown);
     EXPECT_FLOAT_EQ(TimeDown::instance->minutes, 5);
 
     reloaded = false;

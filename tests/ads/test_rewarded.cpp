@@ -6,6 +6,7 @@
 #include "ads/lovinreward.h"
 #include "platform/ui/Ui.h"
 #include "progress/Keys.h"
+#include "progress/LevelOutcome.h"
 #include "progress/TimeDown.h"
 
 #include <optional>
@@ -135,6 +136,32 @@ TEST_F(RewardTest, TimeOfferAddsExactlyTwoMinutesAndHidesTheNotice) {
     frames(1);
     EXPECT_FLOAT_EQ(countdown->minutes, 2.5f);
     EXPECT_FALSE(notice->activeSelf());
+}
+
+// Minutes cannot bring a lost level back: once the clock has run out the offer shows no
+// video, and a level lost while the video played gets no minutes from it.
+TEST_F(RewardTest, TimeOfferDoesNothingForALostLevel) {
+    countdown->minutes = 0;
+    countdown->seconds = 0.01f;
+    frames(2);
+    ASSERT_TRUE(outcome::lost());
+    offers->RewardTime();
+    EXPECT_EQ(localAds().onScreen(), std::nullopt);
+    frames(3);
+    EXPECT_FLOAT_EQ(countdown->minutes, 0);
+
+    ASSERT_TRUE(rt.loadSceneNow("oyun")); // the scene's build points the fixture at its parts
+    frames(2);
+    ASSERT_FALSE(outcome::lost());
+    countdown->minutes = 1;
+    offers->RewardTime();
+    ASSERT_EQ(localAds().onScreen(), AdFormat::Rewarded);
+    outcome::markLost();
+    frames(1);
+    localAds().reward(10, "coins");
+    localAds().close();
+    frames(2);
+    EXPECT_FLOAT_EQ(countdown->minutes, 1);
 }
 
 TEST_F(RewardTest, SkipOffersAdvanceTheirSeriesAndRestartTheScene) {
