@@ -5,6 +5,7 @@
 #include "platform/core/Scene.h"
 #include "progress/Keys.h"
 #include "progress/LevelOutcome.h"
+#include "progress/SelectScreens.h"
 #include "progress/TimeDown.h"
 
 HY_REGISTER(lovinreward) {
@@ -58,15 +59,10 @@ void lovinreward::timereward(bool earned) {
 
 void lovinreward::skipreward(bool earned) {
     if (!earned) return;
-    keys::TruckLevelID.add(1);
-    keys::TruckLevelNum.add(1);
-    hy::loadScene(hy::runtime().activeSceneName());
-    hy::log::debug("levelsuan" + std::to_string(keys::TruckLevelNum.get()));
+    skipTruckLevel();
 }
 
 void lovinreward::skipreward2(bool earned) {
     if (!earned) return;
-    keys::TruckLevelNumforklift.add(1);
-    keys::TruckLevelIDforklift.add(1);
-    hy::loadScene(hy::runtime().activeSceneName());
+    skipForkliftLevel();
 }

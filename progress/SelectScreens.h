@@ -21,6 +21,17 @@ int refreshLocks(const std::vector<hy::SceneObject*>& locks, const keys::IntKey&
 // nothing: raising the count past it would open levels the player has not won.
 void openNextLevel(const keys::IntKey& count, int won);
 
+// A skip offer moves the player from the level being played (`index`, i) to i + 1 and opens
+// that level as a win of i would (openNextLevel): skipping the newest open level opens the
+// next one; skipping an old level, one already won, or one beyond the open ones opens
+// nothing more. A lost level may be skipped: that is what the failure panel's offer is for.
+// Returns the skipped level.
+int skipLevel(const keys::IntKey& index, const keys::IntKey& count);
+// The truck and forklift skips as every offer grants them: the keys above, then a reload of
+// the active scene; the truck's also logs "levelsuan" and the new count.
+void skipTruckLevel();
+void skipForkliftLevel();
+
 // "05:07" from minutes 5 and seconds 7.9: minutes in general number form, seconds rounded
 // down, each with a "0" in front when below 10.
 std::string bestTimeText(float minutes, float seconds);

@@ -177,9 +177,10 @@ TEST_F(RewardTest, SkipOffersAdvanceTheirSeriesAndRestartTheScene) {
     offers = rt.activeScene()->find("Canvas")->get<lovinreward>();
     frames(1);
     hy::log::clearLines();
+    keys::TruckLevelNumforklift.set(1); // level 0 open, as after the first run
     watch(&lovinreward::RewardSkiip2, true);
     EXPECT_EQ(keys::TruckLevelIDforklift.get(), 1);
-    EXPECT_EQ(keys::TruckLevelNumforklift.get(), 1);
+    EXPECT_EQ(keys::TruckLevelNumforklift.get(), 2);
     EXPECT_FALSE(logged("levelsuan5"));
     for (auto& l : debugLines())
         EXPECT_NE(l.rfind("levelsuan", 0), 0u) << l;

@@ -4,7 +4,9 @@
 #include "platform/core/Registry.h"
 #include "progress/AdHooks.h"
 #include "progress/Keys.h"
+#include "progress/LevelOutcome.h"
 #include "progress/ParkingManager.h"
+#include "progress/SelectScreens.h"
 #include "progress/Success.h"
 #include "progress/SuccessTraktor.h"
 #include "progress/successforklift.h"
@@ -109,6 +111,47 @@ TEST_F(CompletionTest, EveryAdvanceMovesItsOwnSeriesOnAndNothingElse) {
             EXPECT_EQ(builds["oyun"], before + (a.reload ? 1 : 0));
             EXPECT_EQ(rt.activeSceneName(), "oyun");
         }
+}
+
+// A skip offer (the pause menu's, the failure panel's, the ad manager's) moves the player
+// from level 3 to level 4 and opens level 4 only as winning level 3 would: the newest open
+// level (count 4) opens the next, an old level (7) or one whose next level is already open
+// (5) opens nothing more, and a level beyond the open ones (3) opens nothing. Whether the
+// level was lost first does not matter: skipping a failed level is what the offer is for.
+TEST_F(CompletionTest, ASkipOpensTheNextLevelAsAWinWould) {
+    struct Skip {
+        const char* series;
+        void (*grant)();
+        keys::IntKey id, count, other;
+        bool logs;
+    };
+    const Skip table[] = {
+        {"truck", skipTruckLevel, keys::TruckLevelID, keys::TruckLevelNum, keys::TruckLevelNumforklift, true},
+        {"forklift", skipForkliftLevel, keys::TruckLevelIDforklift, keys::TruckLevelNumforklift,
+         keys::TruckLevelNum, false},
+    };
+    for (const Skip& k : table)
+        for (int count : {7, 5, 4, 3})
+            for (bool lost : {false, true}) {
+                SCOPED_TRACE(std::string(k.series) + " from count " + std::to_string(count) +
+                             (lost ? ", lost" : ""));
+                hy::prefs().clear();
+                hy::log::clearLines();
+                builds.clear();
+                open("oyun");
+                k.id.set(3);
+                k.count.set(count);
+                k.other.set(50);
+                if (lost) outcome::markLost();
+                const int before = builds["oyun"];
+                k.grant();
+                EXPECT_EQ(k.id.get(), 4);
+                EXPECT_EQ(k.count.get(), opensNext(count));
+                EXPECT_EQ(k.other.get(), 50);
+                EXPECT_EQ(debugLines("levelsuan" + std::to_string(k.count.get())), k.logs ? 1 : 0);
+                frames(1);
+                EXPECT_EQ(builds["oyun"], before + 1) << "the scene starts again";
+            }
 }
 
 TEST_F(CompletionTest, AdvanceGoesOnWithoutAnAdManager) {
