@@ -7,6 +7,7 @@
 #include "platform/sdk/Settings.h"
 #include "progress/AdHooks.h"
 #include "progress/Keys.h"
+#include "progress/SelectScreens.h"
 
 namespace {
 void dlog(const std::string& s) {
@@ -448,10 +449,5 @@ void Admobads::ShowAdRewardContinueReward() {
 }
 
 void Admobads::ShowAdRewardSkipLevel() {
-    showDirect(false, [](const hy::Reward&) {
-        keys::TruckLevelID.add(1);
-        keys::TruckLevelNum.add(1);
-        hy::loadScene(hy::runtime().activeSceneName());
-        hy::log::debug("levelsuan" + std::to_string(keys::TruckLevelNum.get()));
-    });
+    showDirect(false, [](const hy::Reward&) { skipTruckLevel(); });
 }

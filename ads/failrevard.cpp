@@ -1,8 +1,6 @@
 #include "ads/failrevard.h"
 
-#include "platform/core/Log.h"
-#include "platform/core/Scene.h"
-#include "progress/Keys.h"
+#include "progress/SelectScreens.h"
 
 HY_REGISTER(failrevard) {
     t.handler("gecisac", &failrevard::gecisac)
@@ -11,8 +9,5 @@ HY_REGISTER(failrevard) {
 }
 
 void failrevard::grant() {
-    keys::TruckLevelID.add(1);
-    keys::TruckLevelNum.add(1);
-    hy::loadScene(hy::runtime().activeSceneName());
-    hy::log::debug("levelsuan" + std::to_string(keys::TruckLevelNum.get()));
+    skipTruckLevel();
 }

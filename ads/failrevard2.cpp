@@ -1,7 +1,6 @@
 #include "ads/failrevard2.h"
 
-#include "platform/core/Scene.h"
-#include "progress/Keys.h"
+#include "progress/SelectScreens.h"
 
 HY_REGISTER(failrevard2) {
     t.handler("gecisac", &failrevard2::gecisac)
@@ -10,7 +9,5 @@ HY_REGISTER(failrevard2) {
 }
 
 void failrevard2::grant() {
-    keys::TruckLevelNumforklift.add(1);
-    keys::TruckLevelIDforklift.add(1);
-    hy::loadScene(hy::runtime().activeSceneName());
+    skipForkliftLevel();
 }

@@ -4,6 +4,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "progress/Keys.h"
+#include "progress/LevelOutcome.h"
+#include "progress/SelectScreens.h"
 #include "progress/TimeDown.h"
 
 HY_REGISTER(lovinreward) {
@@ -31,6 +33,8 @@ void lovinreward::RewardCoin() {
     offer(&lovinreward::coinreward);
 }
 void lovinreward::RewardTime() {
+    // No video for a lost level: the minutes could not bring it back.
+    if (outcome::lost()) return;
     offer(&lovinreward::timereward);
 }
 void lovinreward::RewardSkiip() {
@@ -48,21 +52,17 @@ void lovinreward::coinreward(bool earned) {
 
 void lovinreward::timereward(bool earned) {
     if (!earned) return;
-    if (TimeDown::instance) TimeDown::instance->minutes += 2;
+    // Checked again: the level may have been lost while the video played.
+    TimeDown::extend(2);
     if (notifwarn) notifwarn->setActive(false);
 }
 
 void lovinreward::skipreward(bool earned) {
     if (!earned) return;
-    keys::TruckLevelID.add(1);
-    keys::TruckLevelNum.add(1);
-    hy::loadScene(hy::runtime().activeSceneName());
-    hy::log::debug("levelsuan" + std::to_string(keys::TruckLevelNum.get()));
+    skipTruckLevel();
 }
 
 void lovinreward::skipreward2(bool earned) {
     if (!earned) return;
-    keys::TruckLevelNumforklift.add(1);
-    keys::TruckLevelIDforklift.add(1);
-    hy::loadScene(hy::runtime().activeSceneName());
+    skipForkliftLevel();
 }

@@ -1,5 +1,6 @@
 #include "ads/odulsure.h"
 
+#include "progress/LevelOutcome.h"
 #include "progress/TimeDown.h"
 
 HY_REGISTER(odulsure) {
@@ -8,6 +9,12 @@ HY_REGISTER(odulsure) {
         .handler("bannergizle", &odulsure::bannergizle);
 }
 
+void odulsure::rewardads_show() {
+    // No video for a lost level: the minutes could not bring it back.
+    if (outcome::lost()) return;
+    rewardads_showImpl();
+}
+
 void odulsure::grant() {
-    if (TimeDown::instance) TimeDown::instance->minutes += 2;
+    TimeDown::extend(2);
 }

@@ -8,7 +8,7 @@ class odulsure : public MediatedPlacement {
     HY_TYPE(odulsure)
   public:
     void gecisac() { gecisacImpl(); }
-    void rewardads_show() { rewardads_showImpl(); }
+    void rewardads_show();
     void bannergizle() { bannergizleImpl(); }
 
   protected:

@@ -12,6 +12,8 @@ void CollisionItem::onStart() {
 
 void CollisionItem::onContactStart(hy::SceneObject& other) {
     if (!other.compareTag(tags::Player) || CanCollid) return;
+    // Once the finish panel is up the level is decided: later hits count for nothing.
+    if (outcome::won()) return;
     // After the fourth hit the judge is gone; later hits count for nothing.
     if (!ParkingManager::alive(triggerManager)) return;
     ParkingManager& judge = *triggerManager;
@@ -22,8 +24,7 @@ void CollisionItem::onContactStart(hy::SceneObject& other) {
     CanCollid = true;
     startRoutine("CanCollids", CanCollids());
     if (judge.CollistionCountText) judge.CollistionCountText->text = std::to_string(judge.CollisionCount);
-    if (judge.CollisionCount >= 4) {
-        outcome::markLost();
+    if (judge.CollisionCount >= 4 && outcome::markLost()) {
         if (judge.FailedMenu) judge.FailedMenu->setActive(true);
         if (judge.Controller) judge.Controller->setActive(false);
         ParkingManager::freezePlayer();

@@ -10,15 +10,24 @@ hy::Scene* scene() {
     return hy::Runtime::current().activeScene();
 }
 
-// "A", "RB + DPadUp": where the pad holds this binding, "" when no layout does.
+// A pad button as a row names it: the shoulder buttons by their short names, so a row with
+// two pad combinations still fits beside its change button.
+std::string shortPadName(hy::PadButton b) {
+    const std::string_view name = hy::padButtonName(b);
+    if (name == "LeftShoulder") return "LB";
+    if (name == "RightShoulder") return "RB";
+    return std::string(name);
+}
+
+// "A", "RB+DPadUp": where the pad holds this binding, "" when no layout does.
 std::string padFor(const std::string& id) {
     std::string out;
     for (const hy::PadLayout* l : hy::Gamepad::layoutsFor(scene()))
         for (const hy::PadEntry& e : l->entries)
             for (const std::string& b : e.bindings)
                 if (b == id) {
-                    std::string name = e.with ? std::string(hy::padButtonName(*e.with)) + "+" : std::string();
-                    name += hy::padButtonName(e.button);
+                    std::string name = e.with ? shortPadName(*e.with) + "+" : std::string();
+                    name += shortPadName(e.button);
                     if (out.find(name) == std::string::npos) out += (out.empty() ? "" : ", ") + name;
                 }
     return out;

@@ -1,15 +1,25 @@
 #pragma once
-// Whether the level of the running scene has been lost. Every way of losing (the level
-// countdown running out, the judge's own time limit, the fourth collision) records it here,
-// and every way of winning (a goal zone showing the finish panel, the judge's parking win)
-// asks here first: a lost level stays lost until the scene is loaded again, so a load that
-// reaches its goal after the failure panel is up wins nothing and pays nothing.
+// Whether the level of the running scene has been won or lost. The first of the two to
+// happen decides the level until the scene is loaded again:
+// - every way of losing (the level countdown running out, the judge's own time limit, the
+//   fourth collision) records the loss here, and does nothing more once the level is won,
+//   so a hit or a clock that runs out after the finish panel shows no failure panel;
+// - every way of winning (a goal zone showing the finish panel, the judge's parking win)
+//   asks here first and records the win, so a load that reaches its goal after the
+//   failure panel is up wins nothing and pays nothing.
 
 namespace outcome {
 
-// Records that the running scene's level is lost.
-void markLost();
+// Records that the running scene's level is lost, unless it is already won. Returns
+// whether the level is lost now: false means the win stands and the caller shows nothing.
+bool markLost();
 // Whether the running scene's level has been lost; false in a freshly loaded scene.
 bool lost();
+
+// Records that the running scene's level is won, unless it is already lost. Returns
+// whether the level is won now.
+bool markWon();
+// Whether the running scene's level has been won; false in a freshly loaded scene.
+bool won();
 
 } // namespace outcome

@@ -100,7 +100,7 @@ void ParkingManager::startFinishCheck() {
 
 hy::Routine ParkingManager::CheckTimeToFinisheD() {
     co_await hy::wait(4);
-    if (!isFinish || Score || outcome::lost()) co_return;
+    if (!isFinish || Score || !outcome::markWon()) co_return;
     FinisheD = true;
     Score = true;
     const int id = keys::TruckLevelID.get();
@@ -183,8 +183,9 @@ void ParkingManager::TimeDown() {
 }
 
 void ParkingManager::TimeFailed() {
-    // A lost level stays lost: finish checks still waiting must not win it afterwards.
-    outcome::markLost();
+    // A won level stays won; a lost one stays lost: finish checks still waiting must not
+    // win it afterwards.
+    if (!outcome::markLost()) return;
     stopRoutine("CheckTimeToFinisheD");
     if (As) {
         As->clip = clipLost;
@@ -204,6 +205,7 @@ void ParkingManager::levelbasarili() {
 }
 
 void ParkingManager::finishx() {
+    if (!outcome::markWon()) return;
     show(FinishMenu, true);
     show(TimerCountMen, false);
     showTextObject(CountDownText, false);

@@ -49,7 +49,7 @@ void PileGoal::onFrame() {
         heldFor_ += hy::time().delta();
         if (heldFor_ >= hold) {
             done_ = true;
-            if (finish) finish->setActive(true);
+            if (finish && outcome::markWon()) finish->setActive(true);
         }
     } else {
         heldFor_ = 0;

@@ -1,6 +1,7 @@
 #include "progress/SelectScreens.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Scene.h"
 
 #include <cmath>
 
@@ -9,6 +10,28 @@ int refreshLocks(const std::vector<hy::SceneObject*>& locks, const keys::IntKey&
     for (int i = 0; i < n && i < int(locks.size()); ++i)
         if (locks[size_t(i)]) locks[size_t(i)]->setActive(false);
     return n;
+}
+
+void openNextLevel(const keys::IntKey& count, int won) {
+    if (won >= 0 && won < count.get()) count.atLeast(won + 2);
+}
+
+int skipLevel(const keys::IntKey& index, const keys::IntKey& count) {
+    const int skipped = index.get();
+    index.set(skipped + 1);
+    openNextLevel(count, skipped);
+    return skipped;
+}
+
+void skipTruckLevel() {
+    skipLevel(keys::TruckLevelID, keys::TruckLevelNum);
+    hy::loadScene(hy::runtime().activeSceneName());
+    hy::log::debug("levelsuan" + std::to_string(keys::TruckLevelNum.get()));
+}
+
+void skipForkliftLevel() {
+    skipLevel(keys::TruckLevelIDforklift, keys::TruckLevelNumforklift);
+    hy::loadScene(hy::runtime().activeSceneName());
 }
 
 std::string bestTimeText(float minutes, float seconds) {

@@ -7,6 +7,7 @@
 #include "progress/AdHooks.h"
 #include "progress/Keys.h"
 #include "progress/ParkingManager.h"
+#include "progress/SelectScreens.h"
 
 void Success::onStart() {
     startRoutine("Start", starting());
@@ -18,16 +19,18 @@ hy::Routine Success::starting() {
 
 void Success::Continue() {
     AdHooks::interstitial();
-    keys::TruckLevelID.add(1);
-    keys::TruckLevelNum.add(1);
+    const int won = keys::TruckLevelID.get();
+    keys::TruckLevelID.set(won + 1);
+    openNextLevel(keys::TruckLevelNum, won);
     hy::loadScene(hy::runtime().activeSceneName());
     hy::log::debug("levelsuan" + std::to_string(keys::TruckLevelNum.get()));
 }
 
 void Success::contunieoyun2() {
     AdHooks::interstitial();
-    keys::TruckLevelNumforklift.add(1);
-    keys::TruckLevelIDforklift.add(1);
+    const int won = keys::TruckLevelIDforklift.get();
+    openNextLevel(keys::TruckLevelNumforklift, won);
+    keys::TruckLevelIDforklift.set(won + 1);
     hy::loadScene(hy::runtime().activeSceneName());
 }
 

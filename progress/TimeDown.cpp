@@ -31,10 +31,14 @@ void TimeDown::onFrame() {
             if (_text) _text->text = "0:00";
         }
     }
-    if (minutes <= 0 && seconds <= 0) {
-        outcome::markLost();
+    // A clock that runs out once the level is won loses nothing.
+    if (minutes <= 0 && seconds <= 0 && outcome::markLost()) {
         if (failed) failed->setActive(true);
     }
+}
+
+void TimeDown::extend(float m) {
+    if (instance && !outcome::lost()) instance->minutes += m;
 }
 
 void TimeDown::warn() {

@@ -23,4 +23,8 @@ class TimeDown : public hy::Behaviour {
     void onFrame() override;
     void warn();
     void warnfal();
+
+    // The time offer's grant: adds `m` minutes to the scene's countdown, unless the level is
+    // lost (the minutes would only restart a clock whose level stays lost).
+    static void extend(float m);
 };

@@ -28,7 +28,7 @@ void kargo::onVolumeEnter(hy::Collider& other) {
 hy::Routine kargo::gecikme() {
     co_await hy::wait(3);
     // Lost while the pallets were being set down: too late.
-    if (!outcome::lost()) show(finish, true);
+    if (outcome::markWon()) show(finish, true);
 }
 
 HY_REGISTER(kargo) {

@@ -5,7 +5,7 @@
 
 void parket::onVolumeEnter(hy::Collider& other) {
     if (!other.object().compareTag(tags::Cargo) || outcome::lost()) return;
-    if (finsih) finsih->setActive(true);
+    if (finsih && outcome::markWon()) finsih->setActive(true);
 }
 
 HY_REGISTER(parket) {

@@ -14,7 +14,7 @@ void sensor::onVolumeEnter(hy::Collider& other) {
 hy::Routine sensor::gecikme() {
     co_await hy::wait(3);
     // Lost while the load was being set down: too late.
-    if (finish && !outcome::lost()) finish->setActive(true);
+    if (finish && outcome::markWon()) finish->setActive(true);
 }
 
 HY_REGISTER(sensor) {

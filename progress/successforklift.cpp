@@ -3,6 +3,7 @@
 #include "platform/core/Scene.h"
 #include "progress/Keys.h"
 #include "progress/ParkingManager.h"
+#include "progress/SelectScreens.h"
 
 void successforklift::onStart() {
     startRoutine("Start", starting());
@@ -14,8 +15,9 @@ hy::Routine successforklift::starting() {
 }
 
 void successforklift::Continue() {
-    keys::TruckLevelIDforklift.add(1);
-    keys::TruckLevelNumforklift.add(1);
+    const int won = keys::TruckLevelIDforklift.get();
+    keys::TruckLevelIDforklift.set(won + 1);
+    openNextLevel(keys::TruckLevelNumforklift, won);
     hy::loadScene(hy::runtime().activeSceneName());
 }
 

@@ -7,6 +7,7 @@
 #include "ads/failrevard2.h"
 #include "ads/odulsure.h"
 #include "progress/Keys.h"
+#include "progress/LevelOutcome.h"
 #include "progress/TimeDown.h"
 
 using hy::localFacade;
@@ -120,25 +121,36 @@ TEST_F(PlacementTest, SkipAndTimeGrants) {
     localFacade().complete(true, "local");
     frames(2);
     EXPECT_FLOAT_EQ(TimeDown::instance->minutes, 5);
+    // Not for a lost level: no video, no minutes.
+    outcome::markLost();
+    const int shown = localFacade().rewardedShown();
+    rt.activeScene()->find("Time")->get<odulsure>()->rewardads_show();
+    localFacade().complete(true, "local");
+    frames(2);
+    EXPECT_EQ(localFacade().rewardedShown(), shown);
+    EXPECT_FLOAT_EQ(TimeDown::instance->minutes, 5);
 
+    // The failed level is skipped: level 1, the newest open one, opens level 2.
     reloaded = false;
+    keys::TruckLevelID.set(1);
     keys::TruckLevelNum.set(2);
     rt.activeScene()->find("Fail")->get<failrevard>()->rewardads_show();
     localFacade().complete(true, "local");
     frames(2);
     EXPECT_TRUE(reloaded);
-    EXPECT_EQ(keys::TruckLevelID.get(), 1);
+    EXPECT_EQ(keys::TruckLevelID.get(), 2);
     EXPECT_EQ(keys::TruckLevelNum.get(), 3);
     EXPECT_TRUE(logged("levelsuan3"));
 
     reloaded = false;
     hy::log::clearLines();
+    keys::TruckLevelNumforklift.set(1);
     rt.activeScene()->find("Fail2")->get<failrevard2>()->rewardads_show();
     localFacade().complete(true, "local");
     frames(2);
     EXPECT_TRUE(reloaded);
     EXPECT_EQ(keys::TruckLevelIDforklift.get(), 1);
-    EXPECT_EQ(keys::TruckLevelNumforklift.get(), 1);
+    EXPECT_EQ(keys::TruckLevelNumforklift.get(), 2);
     for (auto& l : debugLines())
         EXPECT_NE(l.rfind("levelsuan", 0), 0u) << l;
 }

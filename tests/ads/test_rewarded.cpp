@@ -6,6 +6,7 @@
 #include "ads/lovinreward.h"
 #include "platform/ui/Ui.h"
 #include "progress/Keys.h"
+#include "progress/LevelOutcome.h"
 #include "progress/TimeDown.h"
 
 #include <optional>
@@ -137,6 +138,32 @@ TEST_F(RewardTest, TimeOfferAddsExactlyTwoMinutesAndHidesTheNotice) {
     EXPECT_FALSE(notice->activeSelf());
 }
 
+// Minutes cannot bring a lost level back: once the clock has run out the offer shows no
+// video, and a level lost while the video played gets no minutes from it.
+TEST_F(RewardTest, TimeOfferDoesNothingForALostLevel) {
+    countdown->minutes = 0;
+    countdown->seconds = 0.01f;
+    frames(2);
+    ASSERT_TRUE(outcome::lost());
+    offers->RewardTime();
+    EXPECT_EQ(localAds().onScreen(), std::nullopt);
+    frames(3);
+    EXPECT_FLOAT_EQ(countdown->minutes, 0);
+
+    ASSERT_TRUE(rt.loadSceneNow("oyun")); // the scene's build points the fixture at its parts
+    frames(2);
+    ASSERT_FALSE(outcome::lost());
+    countdown->minutes = 1;
+    offers->RewardTime();
+    ASSERT_EQ(localAds().onScreen(), AdFormat::Rewarded);
+    outcome::markLost();
+    frames(1);
+    localAds().reward(10, "coins");
+    localAds().close();
+    frames(2);
+    EXPECT_FLOAT_EQ(countdown->minutes, 1);
+}
+
 TEST_F(RewardTest, SkipOffersAdvanceTheirSeriesAndRestartTheScene) {
     keys::TruckLevelID.set(3);
     keys::TruckLevelNum.set(4);
@@ -150,9 +177,10 @@ TEST_F(RewardTest, SkipOffersAdvanceTheirSeriesAndRestartTheScene) {
     offers = rt.activeScene()->find("Canvas")->get<lovinreward>();
     frames(1);
     hy::log::clearLines();
+    keys::TruckLevelNumforklift.set(1); // level 0 open, as after the first run
     watch(&lovinreward::RewardSkiip2, true);
     EXPECT_EQ(keys::TruckLevelIDforklift.get(), 1);
-    EXPECT_EQ(keys::TruckLevelNumforklift.get(), 1);
+    EXPECT_EQ(keys::TruckLevelNumforklift.get(), 2);
     EXPECT_FALSE(logged("levelsuan5"));
     for (auto& l : debugLines())
         EXPECT_NE(l.rfind("levelsuan", 0), 0u) << l;

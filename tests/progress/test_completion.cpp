@@ -4,7 +4,9 @@
 #include "platform/core/Registry.h"
 #include "progress/AdHooks.h"
 #include "progress/Keys.h"
+#include "progress/LevelOutcome.h"
 #include "progress/ParkingManager.h"
+#include "progress/SelectScreens.h"
 #include "progress/Success.h"
 #include "progress/SuccessTraktor.h"
 #include "progress/successforklift.h"
@@ -34,36 +36,48 @@ struct Advance {
     const char* handler;
     keys::IntKey id, count;
     bool ad, reload, logs;
-    // The count is the number of levels won (tractor, crane): a win of level i makes it at
-    // least i + 1 instead of raising it by one.
-    bool countsWins = false;
+    // How the count follows a win of level 3 from the count before.
+    int (*countAfter)(int before);
 };
 
-// Each advance moves its own series' index on by one; the truck and forklift counts grow
-// by one, the tractor and crane counts only up to the level won, so that winning an old
-// level again (index 3 of count 7) opens nothing new, while winning the newest (index 3
-// of count 3) opens the next.
+// The truck and forklift counts are open levels: level 3 won opens level 4 (count 5).
+int opensNext(int before) {
+    return before > 3 ? std::max(before, 5) : before;
+}
+// The tractor and crane counts are levels won: level 3 won makes at least 4.
+int countsWins(int before) {
+    return std::max(before, 4);
+}
+int plusOne(int before) {
+    return before + 1;
+}
+
+// Each advance moves its own series' index on by one. A Continue raises the count only as
+// far as the won level opens: winning an old level again (count 7) opens nothing new,
+// winning the newest (count 4) opens the next, and after a bay judge has opened it
+// (count 5) nothing more. A level past the open ones (count 3: the yard, reached through
+// the shop) opens nothing for the truck and forklift. The record handlers still add one.
 TEST_F(CompletionTest, EveryAdvanceMovesItsOwnSeriesOnAndNothingElse) {
     const Advance table[] = {
-        {"Success", "Continue", keys::TruckLevelID, keys::TruckLevelNum, true, true, true},
+        {"Success", "Continue", keys::TruckLevelID, keys::TruckLevelNum, true, true, true, opensNext},
         {"Success", "contunieoyun2", keys::TruckLevelIDforklift, keys::TruckLevelNumforklift, true, true,
-         false},
-        {"Success", "levelkayit", keys::TruckLevelID, keys::TruckLevelNum, false, false, false},
+         false, opensNext},
+        {"Success", "levelkayit", keys::TruckLevelID, keys::TruckLevelNum, false, false, false, plusOne},
         {"Success", "levelkayit2", keys::TruckLevelIDforklift, keys::TruckLevelNumforklift, false, false,
-         false},
+         false, plusOne},
         {"successforklift", "Continue", keys::TruckLevelIDforklift, keys::TruckLevelNumforklift, false, true,
-         false},
+         false, opensNext},
         {"SuccessTraktor", "Continue", keys::TruckLevelIDTraktor, keys::TruckLevelNumTraktor, false, true,
-         false, true},
+         false, countsWins},
         {"successvinc", "Continue", keys::TruckLevelIDvinc, keys::TruckLevelNumvinc, false, true, false,
-         true},
+         countsWins},
     };
     const keys::IntKey all[] = {keys::TruckLevelID,         keys::TruckLevelNum,
                                 keys::TruckLevelIDforklift, keys::TruckLevelNumforklift,
                                 keys::TruckLevelIDTraktor,  keys::TruckLevelNumTraktor,
                                 keys::TruckLevelIDvinc,     keys::TruckLevelNumvinc};
     for (const Advance& a : table)
-        for (int count : {7, 3}) {
+        for (int count : {7, 5, 4, 3}) {
             SCOPED_TRACE(std::string(a.type) + "." + a.handler + " from count " + std::to_string(count));
             hy::prefs().clear();
             hy::log::clearLines();
@@ -82,7 +96,7 @@ TEST_F(CompletionTest, EveryAdvanceMovesItsOwnSeriesOnAndNothingElse) {
             frames(1);
             call(s, a.handler);
             EXPECT_EQ(a.id.get(), 4);
-            EXPECT_EQ(a.count.get(), a.countsWins ? std::max(count, 4) : count + 1);
+            EXPECT_EQ(a.count.get(), a.countAfter(count));
             for (auto k : all)
                 if (k.name != std::string(a.id.name) && k.name != std::string(a.count.name)) {
                     EXPECT_EQ(k.get(), 50) << k.name;
@@ -91,12 +105,53 @@ TEST_F(CompletionTest, EveryAdvanceMovesItsOwnSeriesOnAndNothingElse) {
             if (a.ad) {
                 EXPECT_EQ(idAtAd, 3);
             }
-            EXPECT_EQ(debugLines("levelsuan" + std::to_string(count + 1)), a.logs ? 1 : 0);
+            EXPECT_EQ(debugLines("levelsuan" + std::to_string(a.count.get())), a.logs ? 1 : 0);
             int before = builds["oyun"];
             frames(1);
             EXPECT_EQ(builds["oyun"], before + (a.reload ? 1 : 0));
             EXPECT_EQ(rt.activeSceneName(), "oyun");
         }
+}
+
+// A skip offer (the pause menu's, the failure panel's, the ad manager's) moves the player
+// from level 3 to level 4 and opens level 4 only as winning level 3 would: the newest open
+// level (count 4) opens the next, an old level (7) or one whose next level is already open
+// (5) opens nothing more, and a level beyond the open ones (3) opens nothing. Whether the
+// level was lost first does not matter: skipping a failed level is what the offer is for.
+TEST_F(CompletionTest, ASkipOpensTheNextLevelAsAWinWould) {
+    struct Skip {
+        const char* series;
+        void (*grant)();
+        keys::IntKey id, count, other;
+        bool logs;
+    };
+    const Skip table[] = {
+        {"truck", skipTruckLevel, keys::TruckLevelID, keys::TruckLevelNum, keys::TruckLevelNumforklift, true},
+        {"forklift", skipForkliftLevel, keys::TruckLevelIDforklift, keys::TruckLevelNumforklift,
+         keys::TruckLevelNum, false},
+    };
+    for (const Skip& k : table)
+        for (int count : {7, 5, 4, 3})
+            for (bool lost : {false, true}) {
+                SCOPED_TRACE(std::string(k.series) + " from count " + std::to_string(count) +
+                             (lost ? ", lost" : ""));
+                hy::prefs().clear();
+                hy::log::clearLines();
+                builds.clear();
+                open("oyun");
+                k.id.set(3);
+                k.count.set(count);
+                k.other.set(50);
+                if (lost) outcome::markLost();
+                const int before = builds["oyun"];
+                k.grant();
+                EXPECT_EQ(k.id.get(), 4);
+                EXPECT_EQ(k.count.get(), opensNext(count));
+                EXPECT_EQ(k.other.get(), 50);
+                EXPECT_EQ(debugLines("levelsuan" + std::to_string(k.count.get())), k.logs ? 1 : 0);
+                frames(1);
+                EXPECT_EQ(builds["oyun"], before + 1) << "the scene starts again";
+            }
 }
 
 TEST_F(CompletionTest, AdvanceGoesOnWithoutAnAdManager) {
@@ -105,19 +160,19 @@ TEST_F(CompletionTest, AdvanceGoesOnWithoutAnAdManager) {
     auto& s = make("Finish").add<Success>();
     s.Continue();
     EXPECT_EQ(keys::TruckLevelID.get(), 1);
-    EXPECT_EQ(debugLines("levelsuan6"), 1);
+    EXPECT_EQ(debugLines("levelsuan5"), 1);
 }
 
 TEST_F(CompletionTest, LevelkayitThenContinueRaisesTheTruckKeysByTwo) {
     open("oyun");
     keys::TruckLevelID.set(1);
-    keys::TruckLevelNum.set(1); // replaying an earlier level still raises the count
+    keys::TruckLevelNum.set(2); // level 1 is the newest open one
     auto& s = make("Finish").add<Success>();
     s.levelkayit();
     s.Continue();
     EXPECT_EQ(keys::TruckLevelID.get(), 3);
-    EXPECT_EQ(keys::TruckLevelNum.get(), 3);
-    EXPECT_EQ(debugLines("levelsuan3"), 1);
+    EXPECT_EQ(keys::TruckLevelNum.get(), 4);
+    EXPECT_EQ(debugLines("levelsuan4"), 1);
 }
 
 TEST_F(CompletionTest, RetryReloadsAndOnlyForkliftAndTractorShowLoading) {

@@ -17,6 +17,7 @@ namespace {
 
 struct Screen {
     const char* name;
+    const char* card; // its card on the main panel, which says how many levels it holds
     int levels;
     int open; // levels open before any win: they have no lock, and Locks starts at the next
     std::vector<hy::SceneObject*> (*locks)(hy::SceneObject&);
@@ -42,12 +43,12 @@ TEST(GirisScene, EverySeriesScreenCoversEachLockedLevelWithAClickableLock) {
     lib.registerWith(rt);
     ASSERT_TRUE(rt.loadSceneNow("giris"));
     const Screen screens[] = {
-        {"TruckSelect", 6, 0, locksOf<LevelSelect>},
-        {"ForkliftSelect", 6, 0, locksOf<LevelSelectForklift>},
-        {"TractorSelect", 4, 1, locksOf<LevelSelectTraktor>},
-        {"CraneSelect", 5, 1, locksOf<LevelSelectvinc>},
-        {"DozerSelect", 4, 0, locksOf<SeriesLevelSelect>},
-        {"BackhoeSelect", 4, 0, locksOf<SeriesLevelSelect>},
+        {"TruckSelect", "Play", 6, 0, locksOf<LevelSelect>},
+        {"ForkliftSelect", "Forklift", 6, 0, locksOf<LevelSelectForklift>},
+        {"TractorSelect", "Tractor", 4, 1, locksOf<LevelSelectTraktor>},
+        {"CraneSelect", "Crane", 5, 1, locksOf<LevelSelectvinc>},
+        {"DozerSelect", "Dozer", 4, 0, locksOf<SeriesLevelSelect>},
+        {"BackhoeSelect", "Backhoe", 4, 0, locksOf<SeriesLevelSelect>},
     };
     for (const Screen& s : screens) {
         SCOPED_TRACE(s.name);
@@ -56,6 +57,9 @@ TEST(GirisScene, EverySeriesScreenCoversEachLockedLevelWithAClickableLock) {
         std::vector<hy::SceneObject*> locks = s.locks(*screen);
         ASSERT_EQ(locks.size(), size_t(s.levels - s.open));
         EXPECT_FALSE(screen->child("Level" + std::to_string(s.levels))) << "no level beyond the count";
+        hy::SceneObject* count = rt.scene().find(std::string("Canvas/Main/") + s.card + "/Count");
+        ASSERT_TRUE(count && count->get<hy::Text>());
+        EXPECT_EQ(count->get<hy::Text>()->text, std::to_string(s.levels) + " levels");
         for (int i = 0; i < s.levels; ++i) {
             SCOPED_TRACE(i);
             hy::SceneObject* level = screen->child("Level" + std::to_string(i));

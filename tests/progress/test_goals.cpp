@@ -191,6 +191,7 @@ TEST_F(GoalTest, NoGoalZoneWinsALostLevel) {
         if (c.lost == During) outcome::markLost();
         run(2);
         EXPECT_EQ(finish->activeSelf(), c.won);
+        EXPECT_EQ(outcome::won(), c.won);
         if (c.lost == Before) {
             EXPECT_EQ(ses->playCount(), 0);
             EXPECT_TRUE(carried->activeSelf());

@@ -130,4 +130,25 @@ TEST_F(ShippedScenes, EveryBindingOnTheControlsScreenHasItsOwnLabel) {
     }
 }
 
+// The pause menu's skip offer skips a level of the scene's own series; the series without a
+// skip of their own hide it, or it would move the truck series on and restart their level.
+TEST_F(ShippedScenes, ThePauseMenusSkipOfferSkipsTheScenesOwnSeries) {
+    const std::pair<const char*, const char*> table[] = {
+        {"oyun", "RewardSkiip"}, {"oyunmap2", "RewardSkiip"}, {"oyun2", "RewardSkiip2"}, {"traktor", nullptr},
+        {"vinc", nullptr},       {"dozer", nullptr},          {"kepce", nullptr}};
+    for (auto [scene, handler] : table) {
+        SCOPED_TRACE(scene);
+        ASSERT_TRUE(rt.loadSceneNow(scene));
+        rt.frame(1.0 / 60);
+        hy::SceneObject* skip = rt.scene().find("Canvas/Pause/Panel/Offers/Skip");
+        ASSERT_TRUE(skip);
+        EXPECT_EQ(skip->activeSelf(), handler != nullptr);
+        if (!handler) continue;
+        hy::Button* button = skip->get<hy::Button>();
+        ASSERT_TRUE(button);
+        ASSERT_EQ(button->onClick.size(), 1u);
+        EXPECT_EQ(button->onClick[0].handler, handler);
+    }
+}
+
 } // namespace

@@ -451,6 +451,42 @@ TEST_F(ParkingTest, EveryWayOfLosingMarksTheLevelLostAndNoParkedWinFollows) {
     EXPECT_FALSE(outcome::lost());
 }
 
+// The mirror: once the finish panel is up the level is won, and neither a fourth hit nor
+// a level countdown that runs out afterwards shows the failure panel or counts a failure.
+TEST_F(ParkingTest, NoWayOfLosingUndoesAWin) {
+    enum Loss { FourthHit, Countdown };
+    for (Loss loss : {FourthHit, Countdown}) {
+        SCOPED_TRACE(loss);
+        SetUp();
+        auto& rock = make("Rock").add<CollisionItem>();
+        auto& td = make("Countdown").add<TimeDown>();
+        td.minutes = 0;
+        td.seconds = 6;
+        td.failed = j->FailedMenu;
+        j->CollisionCount = 3;
+        frames(1);
+        park(true);
+        run(4.5);
+        ASSERT_TRUE(won());
+        EXPECT_TRUE(outcome::won());
+        if (loss == FourthHit) rock.onContactStart(body->object());
+        run(3); // the countdown has run out by now
+        EXPECT_FALSE(j->FailedMenu->activeSelf());
+        EXPECT_TRUE(won());
+        EXPECT_FALSE(outcome::lost());
+        EXPECT_EQ(keys::TotalFailed.get(), 0);
+        EXPECT_EQ(keys::TotalCollisions.get(), 0);
+        EXPECT_TRUE(ParkingManager::alive(j));
+        EXPECT_EQ(keys::TotalPassed.get(), 1);
+    }
+    // A lost level cannot be won either, and a reload starts undecided.
+    open("oyun");
+    EXPECT_FALSE(outcome::won());
+    EXPECT_TRUE(outcome::markLost());
+    EXPECT_FALSE(outcome::markWon());
+    EXPECT_FALSE(outcome::won());
+}
+
 TEST_F(ParkingTest, CarAlarmBlinksItsLightsAndSounds) {
     auto& carObj = make("Car");
     auto& horn = carObj.add<hy::AudioSource>();
