@@ -110,6 +110,7 @@ struct Bare {
     struct Mesh {
         GLuint vao = 0;
         GLsizei count = 0;
+        bool open = false; // a flat surface: casts from both sides
     };
     struct Batch {
         int mesh;
@@ -192,6 +193,8 @@ struct Bare {
                 glVertexAttribDivisor(4 + i, 1);
             }
             m.count = GLsizei(d.indices.size());
+            m.open = data.boundsMin.x == data.boundsMax.x || data.boundsMin.y == data.boundsMax.y ||
+                     data.boundsMin.z == data.boundsMax.z;
             meshes.push_back(m);
         };
         for (const std::string& n : hy::builtInMeshNames()) {
@@ -425,7 +428,8 @@ struct Bare {
             glUseProgram(shadowProg);
             glEnable(GL_POLYGON_OFFSET_FILL);
             glPolygonOffset(1.5f, 3.0f);
-            glDisable(GL_CULL_FACE);
+            // Closed meshes cast from their faces turned away from the sun, as the layer's.
+            glCullFace(GL_FRONT);
             glEnable(GL_SCISSOR_TEST);
             for (int c = shadow.cascades > 1 ? 0 : 1; c < (all ? 2 : 1); ++c) {
                 int x = shadow.cascades > 1 ? c * shadow.mapSize : 0;
@@ -434,11 +438,20 @@ struct Bare {
                 glClear(GL_DEPTH_BUFFER_BIT);
                 glUniformMatrix4fv(glGetUniformLocation(shadowProg, "lightViewProj"), 1, GL_FALSE,
                                    shadow.viewProj[c].m.data());
-                for (const Batch& b : batches)
-                    if (b.color.a >= 0.99f) instanced(b, true);
+                for (const Batch& b : batches) {
+                    if (b.color.a < 0.99f) continue;
+                    if (meshes[size_t(b.mesh)].open) {
+                        glDisable(GL_CULL_FACE);
+                    } else {
+                        glEnable(GL_CULL_FACE);
+                        glFrontFace(b.mirrored ? GL_CCW : GL_CW);
+                    }
+                    instanced(b, true);
+                }
             }
             glDisable(GL_SCISSOR_TEST);
             glDisable(GL_POLYGON_OFFSET_FILL);
+            glCullFace(GL_BACK);
         }
         glBindFramebuffer(GL_FRAMEBUFFER, off ? fbo : 0);
         glViewport(0, 0, vw, vh);
