@@ -7,6 +7,8 @@ if(rc)
   message(FATAL_ERROR "install failed (${rc}): ${err}")
 endif()
 file(MAKE_DIRECTORY ${PREFIX}/run)
+# A settings file in the working folder is not the game's: reading it would log its fault.
+file(WRITE ${PREFIX}/run/config/settings.json "not the game's settings")
 file(WRITE ${PREFIX}/run/installed.replay
   "scene giris\nframes 2\nexpect scene giris\nscene oyun\nframes 30\nexpect scene oyun\nexpect noerror\n")
 execute_process(COMMAND ${PREFIX}/bin/heavyyard --headless --replay installed.replay --data-dir ${PREFIX}/data

@@ -50,7 +50,11 @@ bool saveWindowConfig(const std::string& path, const WindowConfig& c) {
         }
         out << nlohmann::json{{"width", c.width}, {"height", c.height}, {"fullscreen", c.fullscreen}}.dump(2)
             << "\n";
+        // Closed before the check: a full disk shows only when the last of it is flushed, and
+        // a short file must never replace the good one.
+        out.close();
         if (!out) {
+            std::filesystem::remove(tmp, ec);
             log::error("window: cannot write " + path);
             return false;
         }

@@ -17,18 +17,22 @@ constexpr std::string_view kSettingPrefix = "setting:";
 std::string findFile() {
     if (const char* e = std::getenv("HEAVYYARD_SETTINGS"); e && *e) return e;
     std::error_code ec;
+    // The game's own settings first: a config folder wherever the game happens to be started
+    // must not replace its identifiers and keys.
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && exe.is_absolute()) {
+        // Installed: <prefix>/bin/heavyyard reads <prefix>/share/heavyyard/config/settings.json.
+        fs::path installed =
+            exe.parent_path().parent_path() / "share" / "heavyyard" / "config" / "settings.json";
+        if (fs::exists(installed, ec)) return installed.string();
+        for (fs::path d = exe.parent_path(); !d.empty(); d = d.parent_path()) {
+            fs::path p = d / "config" / "settings.json";
+            if (fs::exists(p, ec)) return p.string();
+            if (d == d.root_path()) break;
+        }
+    }
     fs::path cwd = fs::current_path(ec) / "config" / "settings.json";
     if (!ec && fs::exists(cwd, ec)) return cwd.string();
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) return "";
-    // Installed: <prefix>/bin/heavyyard reads <prefix>/share/heavyyard/config/settings.json.
-    fs::path installed = exe.parent_path().parent_path() / "share" / "heavyyard" / "config" / "settings.json";
-    if (fs::exists(installed, ec)) return installed.string();
-    for (fs::path d = exe.parent_path(); !d.empty(); d = d.parent_path()) {
-        fs::path p = d / "config" / "settings.json";
-        if (fs::exists(p, ec)) return p.string();
-        if (d == d.root_path()) break;
-    }
     return "";
 }
 } // namespace

@@ -3,7 +3,9 @@
 #include "platform/render/WindowConfig.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +36,28 @@ TEST_F(WindowConfigTest, SavedSizeAndModeComeBackAndTheFolderIsMade) {
     EXPECT_EQ(c->height, 900);
     EXPECT_TRUE(c->fullscreen);
     EXPECT_FALSE(fs::exists(path + ".tmp")); // written whole, then renamed
+}
+
+TEST_F(WindowConfigTest, AFullDiskKeepsTheSizeAlreadyRemembered) {
+    std::string path = (dir / "window.json").string();
+    ASSERT_TRUE(saveWindowConfig(path, {1600, 900, false}));
+    // The disk fills: files may grow by 10 bytes at most (EFBIG instead of the signal).
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool saved = saveWindowConfig(path, {1920, 1080, true});
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    auto c = loadWindowConfig(path);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->width, 1600);
+    EXPECT_FALSE(c->fullscreen);
 }
 
 TEST_F(WindowConfigTest, AMissingDamagedOrImpossibleFileIsIgnored) {
