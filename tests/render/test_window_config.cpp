@@ -1,11 +1,10 @@
 // What the window remembers between runs, and which links a script may have the desktop open.
 
 #include "platform/render/WindowConfig.h"
+#include "tests/support/FullDisk.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,16 +40,9 @@ TEST_F(WindowConfigTest, SavedSizeAndModeComeBackAndTheFolderIsMade) {
 TEST_F(WindowConfigTest, AFullDiskKeepsTheSizeAlreadyRemembered) {
     std::string path = (dir / "window.json").string();
     ASSERT_TRUE(saveWindowConfig(path, {1600, 900, false}));
-    // The disk fills: files may grow by 10 bytes at most (EFBIG instead of the signal).
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 10;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    bool saved = saveWindowConfig(path, {1920, 1080, true});
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    // The disk fills: files may grow by 10 bytes at most.
+    bool saved = true;
+    test_support::onFullDisk(10, [&] { saved = saveWindowConfig(path, {1920, 1080, true}); });
 
     EXPECT_FALSE(saved);
     EXPECT_FALSE(fs::exists(path + ".tmp"));

@@ -5,14 +5,13 @@
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/sdk/LocalRecords.h"
+#include "tests/support/FullDisk.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -102,16 +101,10 @@ TEST_F(LocalRecordsTest, AFullDiskLeavesNoPartLineAndSaysSo) {
     std::ofstream(file) << "{\"type\":\"first\"}\n";
     const std::string before = contents(file);
     // The file may grow by 10 bytes only: the record's write is cut short, and the rest of
-    // it fails (EFBIG instead of the signal), as on a disk that fills up mid-line.
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = before.size() + 10;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    hy::localAnalytics().logEvent("level_up", {{"level", 3}});
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    // it fails, as on a disk that fills up mid-line.
+    test_support::onFullDisk(before.size() + 10, [] {
+        hy::localAnalytics().logEvent("level_up", {{"level", 3}});
+    });
 
     EXPECT_EQ(contents(file), before);
     ASSERT_FALSE(hy::log::lines().empty());

@@ -8,13 +8,12 @@
 #include "progress/Timer.h"
 #include "services/GameRecords.h"
 #include "services/GameServicesPanel.h"
+#include "tests/support/FullDisk.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -134,16 +133,8 @@ TEST_F(GamesTest, RecordsLastAcrossRunsInTheDataFolderAndADamagedFileCostsOnlyTh
 TEST_F(GamesTest, AFullDiskKeepsTheRecordsAlreadyWritten) {
     signIn();
     localGames().submitScore("forklift_score", 2500, nullptr);
-    // The disk fills: files may grow by 10 bytes at most (EFBIG instead of the signal).
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 10;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    localGames().submitScore("forklift_score", 3000, nullptr);
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    // The disk fills: files may grow by 10 bytes at most.
+    test_support::onFullDisk(10, [] { localGames().submitScore("forklift_score", 3000, nullptr); });
 
     EXPECT_EQ(errors(), (std::vector<std::string>{"Cannot write the local service record games.json"}));
     EXPECT_FALSE(std::filesystem::exists(dir / "games.json.tmp"));

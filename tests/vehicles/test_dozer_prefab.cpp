@@ -7,8 +7,9 @@
 #include "platform/input/Input.h"
 #include "platform/kits/VehicleKit.h"
 #include "platform/physics/Physics.h"
-#include "platform/scene_io/SceneLoader.h"
 #include "vehicles/BladeTilt.h"
+
+#include "tests/support/PrefabScene.h"
 
 #include <gtest/gtest.h>
 
@@ -25,20 +26,11 @@ class DozerSite : public ::testing::Test {
   protected:
     void SetUp() override {
         input() = Input();
-        SceneLoadOptions opt;
-        opt.prefabDirs = {std::string(HY_SOURCE_DIR) + "/scenes/prefabs"};
         // Gravel, as on the dozer's site.
         std::string text = R"({"objects": [
             {"name": "Ground", "components": [{"type": "GroundCollider", "friction": 0.6}]},
             {"name": "Dozer", "prefab": "vehicles/dozer"}]})";
-        rt.registerScene("site", [opt, text](Scene& scene) {
-            SceneLoader loader(opt);
-            bool ok = loader.loadText(text, "site.json", scene);
-            for (auto& e : loader.errors())
-                ADD_FAILURE() << e;
-            return ok;
-        });
-        ASSERT_TRUE(rt.loadSceneNow("site"));
+        ASSERT_TRUE(test_support::loadPrefabScene(rt, "site", text));
         dozer = rt.scene().find("Dozer");
         blade = rt.scene().find("Dozer/Blade");
         ASSERT_TRUE(dozer && blade);

@@ -7,8 +7,9 @@
 #include "platform/kits/VehicleKit.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
-#include "platform/scene_io/SceneLoader.h"
 #include "vehicles/Moveliftcar.h"
+
+#include "tests/support/PrefabScene.h"
 
 #include <gtest/gtest.h>
 
@@ -29,21 +30,12 @@ class ForkliftYard : public ::testing::Test {
   protected:
     void SetUp() override {
         input() = Input();
-        SceneLoadOptions opt;
-        opt.prefabDirs = {std::string(HY_SOURCE_DIR) + "/scenes/prefabs"};
         std::string text = R"({"objects": [
             {"name": "Ground", "components": [{"type": "GroundCollider"}]},
             {"name": "Forklift", "prefab": "vehicles/forklift"},
             {"name": "Pallet", "prefab": "props/pallet", "position": [0, 0, )" +
                            std::to_string(kPalletZ) + R"(]}]})";
-        rt.registerScene("yard", [opt, text](Scene& scene) {
-            SceneLoader loader(opt);
-            bool ok = loader.loadText(text, "yard.json", scene);
-            for (auto& e : loader.errors())
-                ADD_FAILURE() << e;
-            return ok;
-        });
-        ASSERT_TRUE(rt.loadSceneNow("yard"));
+        ASSERT_TRUE(test_support::loadPrefabScene(rt, "yard", text));
         forklift = rt.scene().find("Forklift");
         pallet = rt.scene().find("Pallet");
         fork = rt.scene().find("Forklift/Mast/Fork");

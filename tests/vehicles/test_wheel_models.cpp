@@ -6,9 +6,10 @@
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
-#include "platform/scene_io/SceneLoader.h"
 #include "vehicles/CarControllerCrane.h"
 #include "vehicles/CarControllerTruck.h"
+
+#include "tests/support/PrefabScene.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,6 @@ class WheelModels : public ::testing::Test {
   protected:
     void SetUp() override {
         input() = Input();
-        SceneLoadOptions opt;
-        opt.prefabDirs = {std::string(HY_SOURCE_DIR) + "/scenes/prefabs"};
         // The wiring the prefabs expect in a game scene, and each vehicle well apart.
         std::string text = R"({"objects": [
             {"name": "Ground", "components": [{"type": "GroundCollider"}]},
@@ -38,14 +37,7 @@ class WheelModels : public ::testing::Test {
             {"name": "Crane", "prefab": "vehicles/crane", "position": [0, 1.2, 0]},
             {"name": "Hook", "prefab": "vehicles/hook", "position": [0, 2.3, 5.3]},
             {"name": "Tractor", "prefab": "vehicles/tractor", "position": [20, 1.2, 0]}]})";
-        rt.registerScene("yard", [opt, text](Scene& scene) {
-            SceneLoader loader(opt);
-            bool ok = loader.loadText(text, "yard.json", scene);
-            for (auto& e : loader.errors())
-                ADD_FAILURE() << e;
-            return ok;
-        });
-        ASSERT_TRUE(rt.loadSceneNow("yard"));
+        ASSERT_TRUE(test_support::loadPrefabScene(rt, "yard", text));
     }
     void TearDown() override { input() = Input(); }
 
