@@ -18,11 +18,16 @@ void ShownWith::onLateFrame() {
 void ShownWith::mirror() {
     if (!source) return;
     const bool on = source->shown;
-    for (auto& child : object().children()) {
-        for (hy::Image* i : child->getAllInChildren<hy::Image>(true))
-            i->shown = on;
-        for (hy::Text* t : child->getAllInChildren<hy::Text>(true))
-            t->shown = on;
+    // The panel's own parts only when the source turns: walking them every frame finds
+    // nothing new.
+    if (!mirrored_ || *mirrored_ != on) {
+        mirrored_ = on;
+        for (auto& child : object().children()) {
+            for (hy::Image* i : child->getAllInChildren<hy::Image>(true))
+                i->shown = on;
+            for (hy::Text* t : child->getAllInChildren<hy::Text>(true))
+                t->shown = on;
+        }
     }
     for (hy::SceneObject* o : objects) {
         if (!o || o->activeSelf() == on) continue;

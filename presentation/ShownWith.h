@@ -7,6 +7,7 @@
 #include "platform/core/Registry.h"
 #include "platform/ui/Ui.h"
 
+#include <optional>
 #include <vector>
 
 class ShownWith : public hy::Behaviour {
@@ -20,4 +21,5 @@ class ShownWith : public hy::Behaviour {
 
   private:
     void mirror();
+    std::optional<bool> mirrored_; // what the parts were last set to
 };
