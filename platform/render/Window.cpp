@@ -223,7 +223,8 @@ struct Window::Impl {
             bool reached = ui.hit({(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f}, c) == e.component;
             std::snprintf(buf, sizeof buf, "\t%.1f\t%.1f\t%.1f\t%.1f\t%s\t%s\n", r.x0, r.y0, r.x1, r.y1,
                           usable ? "usable" : "disabled", reached ? "reached" : "covered");
-            t += std::string(e.kind == UiKind::Button ? "button\t" : "slider\t") + e.component->object().path() + buf;
+            t += std::string(e.kind == UiKind::Button ? "button\t" : "slider\t") +
+                 e.component->object().path() + buf;
         }
         if (t == lastReport) return;
         lastReport = t;
@@ -232,7 +233,8 @@ struct Window::Impl {
         std::FILE* f = std::fopen(tmp.c_str(), "wb");
         bool ok = f && std::fwrite(t.data(), 1, t.size(), f) == t.size();
         if (f) ok = std::fclose(f) == 0 && ok;
-        if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) log::error("controls report: cannot write " + path);
+        if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0)
+            log::error("controls report: cannot write " + path);
     }
     size_t urlsSeen = 0;
     std::string configPath;
