@@ -3,12 +3,12 @@
 // their buttons, a panel over what it covers) rather than for exact pixels.
 
 #include "platform/core/Scene.h"
-#include "platform/render/Icons.h"
 #include "platform/render/Mat4.h"
 #include "platform/render/Render.h"
-#include "platform/render/Window.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiLayout.h"
+#include "platform/window/Icons.h"
+#include "platform/window/Window.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
