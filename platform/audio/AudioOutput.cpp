@@ -56,11 +56,16 @@ struct BusMix {
 };
 BusMix busMix(MixBus b) {
     switch (b) {
-    case MixBus::Engine: return {1.0f, 22};
-    case MixBus::Machine: return {1.0f, 22};
-    case MixBus::Music: return {0.6f, kReferenceDistance};
-    case MixBus::Ui: return {1.0f, kReferenceDistance};
-    case MixBus::Effect: break;
+    case MixBus::Engine:
+        return {1.0f, 22};
+    case MixBus::Machine:
+        return {1.0f, 22};
+    case MixBus::Music:
+        return {0.6f, kReferenceDistance};
+    case MixBus::Ui:
+        return {1.0f, kReferenceDistance};
+    case MixBus::Effect:
+        break;
     }
     return {1.0f, 12};
 }
@@ -517,7 +522,8 @@ struct AudioOutput::Impl : AudioSink {
             o.started = true;
             o.pos = pos;
             bool flat = o.flat || !o.clip->spatial;
-            float gain = clamp01((o.source ? clamp01(o.source->volume) : 1.0f) * o.scale) * busGain(o.clip->bus);
+            float gain =
+                clamp01((o.source ? clamp01(o.source->volume) : 1.0f) * o.scale) * busGain(o.clip->bus);
             if (gain <= 0) {
                 release(o.voice);
                 continue;
@@ -527,8 +533,9 @@ struct AudioOutput::Impl : AudioSink {
         // More sounds than voices: the quietest and farthest wait (one-shots are dropped).
         if (wants.size() > voices.size()) {
             for (Want& w : wants)
-                w.priority = priority(w.flat, w.pos, ear, w.gain,
-                                      busMix(w.track ? w.track->clip->bus : w.shot->clip->bus).referenceDistance);
+                w.priority =
+                    priority(w.flat, w.pos, ear, w.gain,
+                             busMix(w.track ? w.track->clip->bus : w.shot->clip->bus).referenceDistance);
             std::stable_sort(wants.begin(), wants.end(),
                              [](const Want& a, const Want& b) { return a.priority > b.priority; });
             for (size_t i = voices.size(); i < wants.size(); ++i) {

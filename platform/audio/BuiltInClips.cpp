@@ -20,13 +20,16 @@ const std::vector<BuiltInClip>& builtInClips() {
     static const std::vector<BuiltInClip> clips = {
         {"engine_diesel", true, true, kEngineLoad,
          "6-cylinder diesel idling at 700 rpm: firing pulses at 35 Hz, uneven cylinders for the half "
-         "orders, a block resonance and an exhaust noise band", MixBus::Engine},
+         "orders, a block resonance and an exhaust noise band",
+         MixBus::Engine},
         {"engine_start", false, true, kFlat,
-         "starter motor whine and compression beats, then the engine catches and settles to idle", MixBus::Engine},
+         "starter motor whine and compression beats, then the engine catches and settles to idle",
+         MixBus::Engine},
         {"engine_stop", false, true, kFlat,
          "firing slows from idle to rest, a last shudder and a sigh of air", MixBus::Engine},
         {"horn", false, true, kFlat, "two tones at 350 and 440 Hz through a soft clipper"},
-        {"reverse_alarm", true, true, kFlat, "a 1.1 kHz beep, half a second on and half off", MixBus::Machine},
+        {"reverse_alarm", true, true, kFlat, "a 1.1 kHz beep, half a second on and half off",
+         MixBus::Machine},
         {"indicator_tick", true, true, kFlat,
          "the relay's click on and softer click off, 1.5 times a second"},
         {"hydraulic_whine", true, true, kPumpLoad,
@@ -43,12 +46,15 @@ const std::vector<BuiltInClip>& builtInClips() {
         {"air_brake", false, true, kFlat, "air brake release: a short burst of broadband noise, falling"},
         {"tyre_scrub", true, true, kFlat,
          "rubber sliding on the ground: a rough low-mid noise band that judders 14 times a second"},
-        {"stinger_win", false, false, kFlat, "a rising major arpeggio of bell tones with a held chord", MixBus::Ui},
-        {"stinger_lose", false, false, kFlat, "a falling minor line that sags in pitch, on a dull reed tone", MixBus::Ui},
+        {"stinger_win", false, false, kFlat, "a rising major arpeggio of bell tones with a held chord",
+         MixBus::Ui},
+        {"stinger_lose", false, false, kFlat, "a falling minor line that sags in pitch, on a dull reed tone",
+         MixBus::Ui},
         {"button_click", false, false, kFlat, "a short bright tick", MixBus::Ui},
         {"music_menu", true, false, kFlat,
          "16 bars at 100 beats a minute: bass, pad chords, plucked arpeggios, a melody that changes every "
-         "four bars, kick and hats", MixBus::Music},
+         "four bars, kick and hats",
+         MixBus::Music},
     };
     return clips;
 }

@@ -26,8 +26,8 @@ class EngineSound : public Behaviour {
     // gears (hydrostatic, or a crane's pump), whose rpm follows the load alone.
     std::vector<float> gears;
     float shiftUpRpm = 1900, shiftDownRpm = 1000;
-    float launchRpm = 1300; // rpm under full load with the machine standing (clutch, pump)
-    float rpmRate = 3000;   // rpm a second the engine can gain or lose
+    float launchRpm = 1300;       // rpm under full load with the machine standing (clutch, pump)
+    float rpmRate = 3000;         // rpm a second the engine can gain or lose
     AudioSource* scrub = nullptr; // a tyre_scrub loop, or none
     float scrubSpeed = 2;         // m/s sideways at which the scrub is at full volume
     AudioClip airBrake;           // played once on `sound` as the machine stops, or none
