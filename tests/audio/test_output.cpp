@@ -150,10 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         Contrast{"FartherIsQuieter", "hydraulic_whine",
                  [](hy::AudioSource& s, OutputTest&) {
-                     s.transform().setPosition({0, 0, 6});
+                     s.transform().setPosition({0, 0, 20});
                  },
                  [](hy::AudioSource& s, OutputTest&) {
-                     s.transform().setPosition({0, 0, 60});
+                     s.transform().setPosition({0, 0, 200});
                  },
                  [](const Mix& near, const Mix& far) {
                      EXPECT_LT(far.level(), near.level() * 0.2);
