@@ -1,11 +1,11 @@
 #include "vehicles/ONOFFTruckCrane.h"
 
-#include "vehicles/CraneLinks.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Physics.h"
 #include "vehicles/CameraOrbitCar.h"
 #include "vehicles/CarControllerCrane.h"
 #include "vehicles/CarControllerTruck.h"
+#include "vehicles/CraneLinks.h"
 #include "vehicles/KeyController.h"
 #include "vehicles/Trailer.h"
 
