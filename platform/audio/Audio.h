@@ -26,6 +26,10 @@ class AudioSource : public Component {
     bool playOnStart = false;
     // Placed at the object and heard louder near the listener; false plays it flat.
     bool spatial = true;
+    // Set by an engine model (EngineSound): the rate the clip is heard at and the load,
+    // 0 to 1, it is heard under. Scripts keep setting `pitch`; below 0 these follow it.
+    float heardPitch = -1;
+    float heardLoad = -1;
 
     // Plays the clip from its start.
     void play();

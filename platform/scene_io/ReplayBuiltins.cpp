@@ -2,12 +2,12 @@
 // registered through the same extension point as the families other modules add.
 
 #include "platform/audio/Audio.h"
+#include "platform/core/AppState.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Render.h"
-#include "platform/scene_io/AppState.h"
 #include "platform/scene_io/ReplayCommands.h"
 #include "platform/ui/Ui.h"
 

@@ -1,6 +1,6 @@
-#include "platform/render/Icons.h"
+#include "platform/window/Icons.h"
 
-#include "platform/render/UiRenderer.h"
+#include "platform/window/UiRenderer.h"
 
 #include "platform/core/Math.h"
 
