@@ -92,7 +92,7 @@ void setQualityLevel(int level); // clamped to 0 to 2
 template <> struct ValueTraits<Material*> {
     static std::string kind() { return "a material name or null"; }
     static std::string read(const Json& j, Material*& v, const ResolveContext& ctx);
-    static Json write(const Material* v) { return v ? Json(v->name()) : Json(nullptr); }
+    static void write(const Material* v, Json& out);
 };
 
 } // namespace hy
