@@ -85,6 +85,10 @@ void show(const std::string& name, Area area, const std::string& titleText, std:
     bg.position = b.centre;
     bg.size = b.size;
     bg.color = b.colour;
+    // The services' panels sit over the game's layer: the banner in the strip that layer
+    // keeps clear, the rest over the whole window.
+    bg.overlay = true;
+    if (area == Area::TopStrip) bg.anchor = Anchor::Top;
     auto& panelComp = o.add<LocalServicePanel>();
 
     bool dark = area == Area::FullScreen || area == Area::DebugLine;
