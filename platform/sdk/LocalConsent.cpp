@@ -144,17 +144,17 @@ void LocalConsentService::showPrivacyOptionsForm(std::function<void(std::optiona
 
 void LocalConsentService::showForm(std::function<void(std::optional<FormError>)> dismissed,
                                    const char* title) {
+    // One form on screen at a time: asked again (the menu entered again while the player has
+    // not answered), it stays, and the latest caller hears of its dismissal.
     if (onScreen_) {
-        serviceQueue().post([dismissed] {
-            if (dismissed) dismissed(FormError{3, "A consent form is already on screen."});
-        });
+        if (dismissed) onScreen_ = std::move(dismissed);
         return;
     }
     ++shown_;
     onScreen_ = dismissed ? std::move(dismissed) : [](std::optional<FormError>) {};
     localscreen::show(kPanel, localscreen::Area::Dialog, title,
                       {{"Consent", [this] { choose(true); }}, {"Do not consent", [this] { choose(false); }}});
-    localscreen::setDetail(kPanel, "May ads be chosen using data about you? Settings > Privacy changes it.");
+    localscreen::setDetail(kPanel, "May ads be chosen using data about you? Settings > Privacy changes it later.");
 }
 
 bool LocalConsentService::dismiss() {
