@@ -74,7 +74,8 @@ std::vector<SceneBinding> sceneBindings(const Scene* scene) {
         seenType[t->name] = true;
         for (const FieldInfo& f : t->fields) {
             if (f.kind != kKeyKind || !f.get) continue;
-            Json v = f.get(c);
+            Json v;
+            f.get(c, v);
             Key k = v.is_string() ? keyFromName(v.get<std::string>()).value_or(Key::None) : Key::None;
             out.push_back({t->name + "." + f.name, &c, f.name, k});
         }
