@@ -3,9 +3,11 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/scene_io/SceneLibrary.h"
+
 #include "platform/sdk/GameServices.h"
 #include "progress/ServiceHooks.h"
 #include "progress/Timer.h"
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>

@@ -154,7 +154,8 @@ void LocalConsentService::showForm(std::function<void(std::optional<FormError>)>
     onScreen_ = dismissed ? std::move(dismissed) : [](std::optional<FormError>) {};
     localscreen::show(kPanel, localscreen::Area::Dialog, title,
                       {{"Consent", [this] { choose(true); }}, {"Do not consent", [this] { choose(false); }}});
-    localscreen::setDetail(kPanel, "May ads be chosen using data about you? Settings > Privacy changes it later.");
+    localscreen::setDetail(kPanel,
+                           "May ads be chosen using data about you? Settings > Privacy changes it later.");
 }
 
 bool LocalConsentService::dismiss() {

@@ -104,8 +104,9 @@ void show(const std::string& name, Area area, const std::string& titleText, std:
     tt.color = ink;
     tt.fontSize = area == Area::FullScreen || area == Area::Dialog ? 64.0f : 32.0f;
     // A strip's title leaves its left end to the test badge.
-    tt.position = b.centre + Vec3{area == Area::TopStrip ? 130.0f : 0.0f,
-                                  area == Area::FullScreen ? 120.0f : (area == Area::Dialog ? 150.0f : 0.0f), 0};
+    tt.position =
+        b.centre + Vec3{area == Area::TopStrip ? 130.0f : 0.0f,
+                        area == Area::FullScreen ? 120.0f : (area == Area::Dialog ? 150.0f : 0.0f), 0};
     SceneObject& d = p.createObject("Detail", &o);
     auto& dt = d.add<Text>();
     dt.color = ink;

@@ -379,8 +379,8 @@ Action serviceExpectation(ReplayArgs& a) {
         };
     }
     if (svc == "analytics") {
-        std::string what =
-            a.oneOf("expect service analytics", {"collection", "sessiontimeout", "event", "events", "allowed"});
+        std::string what = a.oneOf("expect service analytics",
+                                   {"collection", "sessiontimeout", "event", "events", "allowed"});
         if (what == "allowed") {
             bool on = a.boolean("allowed");
             a.end();

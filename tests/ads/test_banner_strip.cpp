@@ -56,10 +56,9 @@ struct BannerStrip : ::testing::Test {
 };
 
 TEST_F(BannerStrip, EveryScenesTopRowMovesBelowTheBanner) {
-    const struct {
-        float w, h;
-    } windows[] = {{1280, 720}, {1920, 1080}, {2400, 1080}};
-    for (const char* scene : {"giris", "Garage", "oyun", "oyunmap2", "oyun2", "traktor", "vinc", "dozer", "kepce"}) {
+    const struct { float w, h; } windows[] = {{1280, 720}, {1920, 1080}, {2400, 1080}};
+    for (const char* scene :
+         {"giris", "Garage", "oyun", "oyunmap2", "oyun2", "traktor", "vinc", "dozer", "kepce"}) {
         SCOPED_TRACE(scene);
         ASSERT_TRUE(rt.loadSceneNow(scene));
         rt.frame(1.0 / 60);
