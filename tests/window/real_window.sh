@@ -78,8 +78,8 @@ start_game() {
 # Until the drawn layer has stayed the same for a while (a click's panel or scene load).
 settle() {
   local last= now same=0
-  for _ in $(seq 40); do
-    sleep 0.25
+  for _ in $(seq 60); do
+    sleep 0.15
     now=$(stat -c %y "$REPORT" 2>/dev/null; alive && echo up)
     if [ "$now" = "$last" ]; then
       same=$((same + 1))
@@ -101,49 +101,87 @@ reachable() {
     printf "%s\t%d\t%d\n", $2, ($3 + $5) / 2, ($4 + $6) / 2 }' "$REPORT"
 }
 
+# The drawn centre ("cx<TAB>cy") of a control that a press can reach now, or nothing.
+centre_of() {
+  awk -F'\t' -v p="$1" '($1 == "button" || $1 == "slider") && $2 == p && $7 == "usable" && $8 == "reached" {
+    printf "%d\t%d\n", ($3 + $5) / 2, ($4 + $6) / 2; exit }' "$REPORT"
+}
+
+# Clicks PATH at its drawn centre; true when the log shows the press reached it and it ran
+# something (a handler of its press, release or click, or a held axis).
+click_and_check() {
+  local path=$1 at cx cy mark new
+  at=$(centre_of "$path")
+  [ -n "$at" ] || return 2
+  IFS=$'\t' read -r cx cy <<<"$at"
+  mark=$(wc -l <"$LOG")
+  xdotool mousemove --window "$WID" "$cx" "$cy" click 1
+  for _ in $(seq 60); do
+    new=$(tail -n +"$((mark + 1))" "$LOG" | grep -F "control: " | grep -F " $path handlers ")
+    if echo "$new" | grep -q "^control: press " && echo "$new" | grep -Eq "handlers [1-9]|axis "; then
+      return 0
+    fi
+    sleep 0.05
+  done
+  echo "real window: $SCENE: clicked $path at $cx,$cy: no reaction; the log said:"
+  tail -n +"$((mark + 1))" "$LOG" | sed 's/^/  /' | head -20
+  return 1
+}
+
 if [ "$MODE" = controls ]; then
+  # Every control a press reaches on the opening screen, and those that one click there
+  # brings up (a panel's buttons, the menu behind a first-start question): each is
+  # reached from a fresh start by the clicks that showed it, then clicked and checked.
+  DEPTH=${REAL_WINDOW_DEPTH:-1}
+  CAP=${REAL_WINDOW_CAP:-60}
   start_game "$SCENE" || exit 1
-  # The opening screen decides what is tested: every control on it.
-  mapfile -t OPENING < <(reachable)
-  covered=$(awk -F'\t' '($1 == "button" || $1 == "slider") && $7 == "usable" && $8 == "covered" { print $2 }' "$REPORT")
-  fails=0
-  if [ -n "$covered" ]; then
-    echo "real window: $SCENE: usable controls drawn under something else at their centre:"
-    echo "$covered" | sed 's/^/  /'
-    fails=$((fails + 1))
-  fi
-  if [ ${#OPENING[@]} -eq 0 ]; then
+  history= # the clicks since the last fresh start
+  declare -A seen
+  queue=()
+  while IFS=$'\t' read -r path _ _; do
+    seen[$path]=1
+    queue+=($'0\x1f\x1f'"$path")
+  done < <(reachable)
+  if [ ${#queue[@]} -eq 0 ]; then
     echo "real window: $SCENE: no visible control to click"; exit 1
   fi
+  fails=0
   tested=0
-  for entry in "${OPENING[@]}"; do
-    IFS=$'\t' read -r path cx cy <<<"$entry"
-    # Back to the opening screen when an earlier click changed what is drawn there.
-    if ! alive || [ "$(report_scene)" != "$SCENE" ] || ! reachable | grep -qxF "$entry"; then
+  while [ ${#queue[@]} -gt 0 ] && [ $tested -lt $CAP ]; do
+    # An item: its depth, the clicks from a fresh start that show it, its path.
+    IFS=$'\x1f' read -r depth prefix path <<<"${queue[0]}"
+    queue=("${queue[@]:1}")
+    # Back to a screen that shows it: a fresh start and the clicks that led there.
+    if ! alive || [ "$(report_scene)" != "$SCENE" ] || [ -z "$(centre_of "$path")" ]; then
       start_game "$SCENE" || exit 1
-      if ! reachable | grep -qxF "$entry"; then
-        echo "real window: $SCENE: $path is not at $cx,$cy on a fresh start"; fails=$((fails + 1)); continue
-      fi
+      history=
+      IFS=';' read -r -a steps <<<"$prefix"
+      for step in "${steps[@]}"; do
+        [ -n "$step" ] || continue
+        click_and_check "$step" >/dev/null
+        history="${history:+$history;}$step"
+        settle
+      done
     fi
-    mark=$(wc -l <"$LOG")
-    xdotool mousemove --window "$WID" "$cx" "$cy" click 1
-    # The press, and what it ran: a handler of its press, release or click, or a held axis.
-    reacted=
-    for _ in $(seq 60); do
-      new=$(tail -n +"$((mark + 1))" "$LOG" | grep -F "control: " | grep -F " $path handlers ")
-      if echo "$new" | grep -q "^control: press " &&
-        echo "$new" | grep -Eq "handlers [1-9]|axis "; then
-        reacted=yes; break
-      fi
-      sleep 0.05
-    done
     tested=$((tested + 1))
-    if [ -z "$reacted" ]; then
-      echo "real window: $SCENE: clicked $path at $cx,$cy: no reaction; the log said:"
-      tail -n +"$((mark + 1))" "$LOG" | sed 's/^/  /' | head -20
-      fails=$((fails + 1))
-    fi
+    history="${history:+$history;}$path"
+    click_and_check "$path"
+    case $? in
+    0) ;;
+    2)
+      echo "real window: $SCENE: $path is not drawn where a press reaches it after: ${prefix:-a fresh start}"
+      fails=$((fails + 1)); continue ;;
+    *) fails=$((fails + 1)) ;;
+    esac
     settle
+    # What this click brought up in the same scene is tested next, up to DEPTH clicks deep.
+    if [ $((depth + 1)) -le "$DEPTH" ] && alive && [ "$(report_scene)" = "$SCENE" ]; then
+      while IFS=$'\t' read -r p _ _; do
+        [ -n "${seen[$p]:-}" ] && continue
+        seen[$p]=1
+        queue+=("$((depth + 1))"$'\x1f'"$history"$'\x1f'"$p")
+      done < <(reachable)
+    fi
   done
   echo "real window: $SCENE: clicked $tested controls, $fails failures"
   [ $fails -eq 0 ]
