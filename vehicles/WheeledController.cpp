@@ -6,6 +6,7 @@
 #include "vehicles/WheelDrive.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 WheeledController::WheelData WheeledController::SetupWheels(hy::Transform* wheel, hy::PhysicsWheel* col) {
     WheelData d;

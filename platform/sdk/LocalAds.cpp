@@ -1,9 +1,9 @@
 #include "platform/sdk/LocalAds.h"
 
 #include "platform/audio/Audio.h"
+#include "platform/core/AppState.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
-#include "platform/scene_io/AppState.h"
 #include "platform/sdk/LocalScreens.h"
 #include "platform/sdk/Settings.h"
 

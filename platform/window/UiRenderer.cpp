@@ -1,4 +1,4 @@
-#include "platform/render/UiRenderer.h"
+#include "platform/window/UiRenderer.h"
 
 #include "platform/core/Log.h"
 
