@@ -5,7 +5,6 @@
 #include "progress/CountdownClock.h"
 #include "progress/LevelOutcome.h"
 
-
 TimeDown::~TimeDown() {
     if (instance == this) instance = nullptr;
 }

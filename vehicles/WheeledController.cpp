@@ -40,7 +40,8 @@ void WheeledController::CarMove(float accel, float steer) {
     // The wheels' own governor, kept for the throttle above the band.
     if (governedAtStart_.size() != WColBack.size()) {
         governedAtStart_.clear();
-        for (hy::PhysicsWheel* w : WColBack) governedAtStart_.push_back(w ? w->governedSpeed : 0);
+        for (hy::PhysicsWheel* w : WColBack)
+            governedAtStart_.push_back(w ? w->governedSpeed : 0);
     }
     const bool creep = accel != 0 && std::fabs(accel) <= creepBand;
     for (size_t i = 0; i < WColBack.size(); ++i) {

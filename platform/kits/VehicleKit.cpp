@@ -23,7 +23,8 @@ void VehicleController::onStart() {
     if (engineSound) engineSound->pitch = minPitch;
     if (body && centerOfMass) body->setCenterOfMass(centerOfMass->localPosition());
     governedAtStart_.clear();
-    for (PhysicsWheel* w : wheels) governedAtStart_.push_back(w ? w->governedSpeed : 0);
+    for (PhysicsWheel* w : wheels)
+        governedAtStart_.push_back(w ? w->governedSpeed : 0);
 }
 
 void VehicleController::drive(float throttle, float steer) {

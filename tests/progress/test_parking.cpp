@@ -4,9 +4,9 @@
 #include "platform/physics/Physics.h"
 #include "progress/CollisionItem.h"
 #include "progress/CollisionItemCar.h"
+#include "progress/CountdownClock.h"
 #include "progress/Keys.h"
 #include "progress/LevelOutcome.h"
-#include "progress/CountdownClock.h"
 #include "progress/ParkingManager.h"
 #include "progress/ParkingTrigger.h"
 #include "progress/TimeDown.h"
@@ -592,7 +592,7 @@ TEST(CountdownClockText, SecondsAlwaysInTwoPlaces) {
         float minutes, seconds;
         const char* text;
     };
-    for (Case c : {Case{4, 5.5f, "4:05"}, Case{4, 50, "4:50"}, Case{2, 9.99f, "2:09"}, Case{0, -0.01f, "0:00"},
-                   Case{12, 59, "12:59"}})
+    for (Case c : {Case{4, 5.5f, "4:05"}, Case{4, 50, "4:50"}, Case{2, 9.99f, "2:09"},
+                   Case{0, -0.01f, "0:00"}, Case{12, 59, "12:59"}})
         EXPECT_EQ(CountdownClock::text(c.minutes, c.seconds), c.text) << c.minutes << " " << c.seconds;
 }

@@ -111,8 +111,8 @@ TEST_F(Hitch, CouplingNeedsCloseHitchUncoupledTrailerAndRunningEngine) {
         float gap;
         bool engineOn, couples;
         float reach = 0.1f;
-    } cases[] = {{0.05f, true, true},   {0.099f, true, true},       {0.101f, true, false},
-                 {0.5f, true, false},   {0.05f, false, false},      {0.5f, false, false},
+    } cases[] = {{0.05f, true, true},        {0.099f, true, true},       {0.101f, true, false},
+                 {0.5f, true, false},        {0.05f, false, false},      {0.5f, false, false},
                  {0.34f, true, true, 0.35f}, {0.36f, true, false, 0.35f}};
     for (auto& c : cases) {
         tr->hitchReach = c.reach;
