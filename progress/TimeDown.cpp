@@ -17,13 +17,25 @@ void TimeDown::onFrame() {
     warn();
     const bool out = CountdownClock::step(minutes, seconds, hy::time().delta(), _text);
     // A clock that runs out once the level is won loses nothing.
-    if (out && outcome::markLost()) {
+    if (out && !outcome::lost() && outcome::markLost()) {
+        ranOut_ = true;
         if (failed) failed->setActive(true);
     }
 }
 
-void TimeDown::extend(float m) {
-    if (instance && !outcome::lost()) instance->minutes += m;
+bool TimeDown::canExtend() {
+    return instance && (!outcome::lost() || instance->ranOut_);
+}
+
+bool TimeDown::extend(float m) {
+    if (!canExtend()) return false;
+    if (outcome::lost()) {
+        outcome::revive();
+        instance->ranOut_ = false;
+        if (instance->failed) instance->failed->setActive(false);
+    }
+    instance->minutes += m;
+    return true;
 }
 
 void TimeDown::warn() {
