@@ -20,6 +20,10 @@
 #include <unistd.h>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace hy {
 
 namespace fs = std::filesystem;
@@ -324,6 +328,10 @@ bool Prefs::isFloat(std::string_view key) const {
 void Prefs::written(int rc) {
     if (rc == SQLITE_OK || rc == SQLITE_DONE) {
         writeFailing_ = false;
+#ifdef __EMSCRIPTEN__
+        // The browser's files live in memory: each committed write goes on to IndexedDB.
+        EM_ASM(if (Module.hyStoreWritten) Module.hyStoreWritten(););
+#endif
         return;
     }
     if (writeFailing_) return;
