@@ -3,6 +3,8 @@
 #include "platform/core/Scene.h"
 #include "platform/ui/Ui.h"
 
+#include <nlohmann/json.hpp>
+
 namespace hy {
 
 HY_REGISTER(LocalServicePanel) {

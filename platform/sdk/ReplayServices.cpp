@@ -10,6 +10,8 @@
 #include "platform/sdk/LocalMediation.h"
 #include "platform/sdk/LocalRecords.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 
 namespace hy {

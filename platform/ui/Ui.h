@@ -18,7 +18,7 @@ struct EventBinding {
     SceneObject* target = nullptr;
     std::string component;
     std::string handler;
-    Json arg;
+    JsonBox arg;
 };
 // Sees every on-screen control event as it is queued (the recorder): "press", "release"
 // (with `click` false when a finger slid off), "click" or "slider" with its value.
@@ -131,7 +131,7 @@ class Slider : public Component {
 template <> struct ValueTraits<EventBinding> {
     static std::string kind() { return "a binding {target, component, handler, arg}"; }
     static std::string read(const Json& j, EventBinding& v, const ResolveContext& ctx);
-    static Json write(const EventBinding& v);
+    static void write(const EventBinding& v, Json& out);
 };
 
 } // namespace hy
