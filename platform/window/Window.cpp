@@ -211,7 +211,9 @@ struct Window::Impl {
         }
     }
     // --controls-report: what a test outside the process needs to click every control.
-    std::string lastReport;
+    // Rewritten every frame with the frame's number first, so a reader can wait for frames
+    // (not wall time) to pass on a slow machine.
+    long reportFrame = 0;
     void reportControls(Runtime& rt, const std::string& path, int winW, int winH) {
         UiCanvas c = UiCanvas::forWindow(float(winW), float(winH));
         std::string t = "scene\t" + (rt.activeScene() ? rt.activeScene()->name() : std::string()) + "\n";
@@ -229,8 +231,7 @@ struct Window::Impl {
             t += std::string(e.kind == UiKind::Button ? "button\t" : "slider\t") +
                  e.component->object().path() + buf;
         }
-        if (t == lastReport) return;
-        lastReport = t;
+        t = "frame\t" + std::to_string(++reportFrame) + "\n" + t;
         // Written whole and then renamed, so a reader never sees half a report.
         std::string tmp = path + ".tmp";
         std::FILE* f = std::fopen(tmp.c_str(), "wb");

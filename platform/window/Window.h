@@ -29,7 +29,7 @@ struct WindowOptions {
     // Every frame this long (seconds) instead of the wall clock's time (recording); 0: off.
     double fixedFrameTime = 0;
     // When set, the drawn rectangle of each visible on-screen control is written to this
-    // file whenever the layer changes (a test outside the process clicks them).
+    // file after every frame, below the frame's number (a test outside the process clicks them).
     std::string controlsReport;
 };
 

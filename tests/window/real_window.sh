@@ -65,7 +65,7 @@ start_game() {
   "$GAME" --scene "$1" --size 1280x720 --mute --data-dir "$WORK/data" --controls-report "$REPORT" \
     >>"$LOG" 2>&1 &
   GPID=$!
-  for _ in $(seq 200); do [ -s "$REPORT" ] && break; sleep 0.05; done
+  for _ in $(seq 600); do [ -s "$REPORT" ] && break; sleep 0.05; done
   if [ ! -s "$REPORT" ]; then
     echo "real window: $1 wrote no controls report:"; cat "$LOG"; return 1
   fi
@@ -75,19 +75,27 @@ start_game() {
   settle
 }
 
-# Until the drawn layer has stayed the same for a while (a click's panel or scene load).
+report_frame() { awk -F'\t' '$1 == "frame" { print $2; exit }' "$REPORT" 2>/dev/null; }
+report_body() { grep -v "^frame" "$REPORT" 2>/dev/null; }
+
+# Until the drawn layer has stayed the same for 20 frames (a click's panel, a scene load,
+# a question that comes up after the first frames), counted in frames, not seconds, so a
+# slow machine waits longer. At most 20 s.
 settle() {
-  local last= now same=0
-  for _ in $(seq 60); do
-    sleep 0.15
-    now=$(stat -c %y "$REPORT" 2>/dev/null; alive && echo up)
-    if [ "$now" = "$last" ]; then
-      same=$((same + 1))
-      [ $same -ge 3 ] && return
-    else
-      same=0
+  local body since now b
+  body=$(report_body)
+  since=$(report_frame)
+  for _ in $(seq 400); do
+    sleep 0.05
+    alive || return
+    now=$(report_frame)
+    b=$(report_body)
+    if [ "$b" != "$body" ]; then
+      body=$b
+      since=$now
+    elif [ -n "$now" ] && [ -n "$since" ] && [ $((now - since)) -ge 20 ]; then
+      return
     fi
-    last=$now
   done
 }
 
@@ -115,12 +123,17 @@ click_and_check() {
   [ -n "$at" ] || return 2
   IFS=$'\t' read -r cx cy <<<"$at"
   mark=$(wc -l <"$LOG")
+  local f0 f
+  f0=$(report_frame)
   xdotool mousemove --window "$WID" "$cx" "$cy" click 1
-  for _ in $(seq 60); do
+  # Up to 30 frames for the click to reach the game (at most 15 s).
+  for _ in $(seq 300); do
     new=$(tail -n +"$((mark + 1))" "$LOG" | grep -F "control: " | grep -F " $path handlers ")
     if echo "$new" | grep -q "^control: press " && echo "$new" | grep -Eq "handlers [1-9]|axis "; then
       return 0
     fi
+    f=$(report_frame)
+    alive && [ -n "$f" ] && [ -n "$f0" ] && [ $((f - f0)) -ge 30 ] && break
     sleep 0.05
   done
   echo "real window: $SCENE: clicked $path at $cx,$cy: no reaction; the log said:"
