@@ -9,6 +9,8 @@
 #include "vehicles/KeyController.h"
 #include "vehicles/ONOFFTruckCrane.h"
 
+#include <cmath>
+
 using hy::Vec3;
 
 namespace {
@@ -435,6 +437,27 @@ void CraneController::hokac() {
     joint->angularZMotion = hy::JointMotion::Free;
     joint->connectedBody = arrowToHook;
     joint->anchor = {0, 0.62f, 0};
+    // The rope runs from the sheave at the boom head, so the hook hangs under it; paid out
+    // to where the hook is, it swings in from its stowing point instead of leaping there.
+    if (arrowToHook) {
+        joint->autoConfigureConnectedAnchor = false;
+        joint->connectedAnchor = {0, 0, 0};
+        hy::Transform& t = hook->transform();
+        Vec3 top = t.pointToWorld(joint->anchor);
+        Vec3 rope = arrowToHook->transform().position() - top;
+        float length = rope.length();
+        // Paid out to where the hook is; the winch then reels it to `limitHook` (HookCrane).
+        joint->linearLimit = hy::SoftJointLimit{length, 0, 0};
+        // Turned about its top to hang along its rope: the rope joint holds the hook's own
+        // axis on the rope, and a hook turned off it would be held off plumb.
+        Vec3 up = t.up();
+        Vec3 axis = hy::cross(up, rope);
+        if (length > 1e-3f && axis.length() > 1e-6f) {
+            float angle = std::acos(hy::clamp(hy::dot(up, rope) / length, -1.0f, 1.0f)) * hy::kRad2Deg;
+            t.setRotation(hy::Quat::axisAngle(axis.normalized(), angle) * t.rotation());
+            t.setPosition(top - t.rotation() * joint->anchor);
+        }
+    }
     if (!hook->get<hy::ConstantForce>()) hook->add<hy::ConstantForce>();
     if (hookCraneScript) hookCraneScript->Imp();
 }

@@ -35,6 +35,9 @@ class WheeledController : public hy::Behaviour {
     float maxAccel = 25;
     float maxBrake = 50;
     float braking_on_the_go = 980;
+    // Service brake, N·m on every wheel at full throttle against the motion (0: none, the
+    // back wheels' motor alone slows it).
+    float serviceBrake = 0;
     hy::Transform* COM = nullptr;
     float minPitch = 0;
     float maxPitch = 0;
@@ -87,6 +90,7 @@ template <class C> void WheeledController::registerShared(hy::TypeBuilder<C>& t)
         .field("maxAccel", as<C>(&WheeledController::maxAccel))
         .field("maxBrake", as<C>(&WheeledController::maxBrake))
         .field("braking_on_the_go", as<C>(&WheeledController::braking_on_the_go))
+        .field("serviceBrake", as<C>(&WheeledController::serviceBrake))
         .field("COM", as<C>(&WheeledController::COM))
         .template property<hy::Json>("wheels", [](const C& c) { return wheelRecordsJson(c.wheels); })
         .field("startPitch", as<C>(&WheeledController::startPitch))

@@ -1010,6 +1010,7 @@ void PhysicsWorld::buildJoint(Component& j) {
         for (int a = 0; a < 6; ++a)
             J->constraint->setLimit(a, 0, 0);
     }
+    J->constraint->setJointFeedback(&J->feedback);
     world_->addConstraint(J->constraint.get(), true);
     for (RigidBody* b : {own, other})
         if (b && !b->isKinematic()) {
@@ -1181,6 +1182,7 @@ void PhysicsWorld::physicsStep(float dt) {
     stepVehicles(dt);
     // An empty world (menus, panels) costs nothing to step.
     if (world_->getNumCollisionObjects() > 0) world_->stepSimulation(dt, 0, dt);
+    passMountReactions(dt);
     writeBack();
     gatherEvents();
     if (events_.empty() && pendingLeaves_.empty()) return;

@@ -158,6 +158,9 @@ class PhysicsWorld : public SceneSystem {
     void stepVehicles(float dt);
     void applyAirDrag(float dt);
     void writeBack();
+    // What kinematic parts mounted on a body took from joints and contacts in this step,
+    // handed to that body at the points where it acted (MountReactions.cpp).
+    void passMountReactions(float dt);
     void gatherEvents();
     void dispatch(std::vector<Event>& events);
     void settle(const std::vector<Event>& delivered);
@@ -219,6 +222,8 @@ struct RigidBody::Impl {
     std::vector<Collider*> parts; // compound children, by child index
     btVector3 com{0, 0, 0};       // body frame origin in the object's frame (unscaled)
     int depth = 0;
+    // A mounted kinematic part: the force it passed to its mount in the last step, world.
+    btVector3 carried{0, 0, 0};
     // Set before the body exists.
     Vec3 pendingVelocity, pendingAngular;
 };
@@ -249,6 +254,7 @@ struct JointImpl {
     RigidBody* body = nullptr;      // the joint's own body when built
     RigidBody* connected = nullptr; // the connected body it was built with
     bool built = false;
+    btJointFeedback feedback; // what the solver applied to each side in the last step
 };
 struct ConfigurableJoint::Impl : JointImpl {
     // The settings the constraint has.
