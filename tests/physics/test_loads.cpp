@@ -6,6 +6,7 @@
 
 #include "crane/CraneController.h"
 #include "crane/HookCrane.h"
+#include "vehicles/CarControllerCrane.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
@@ -116,5 +117,157 @@ TEST(CraneLoads, TheShippedHookHangsPlumbOnceReleasedAtEveryBoomAngle) {
         std::printf("boom %.0f deg: rope %.2f m, %.2f deg off plumb\n", k.angle, rope.length(), off);
         EXPECT_LT(off, 1.0f);
         EXPECT_NEAR(rope.length(), k.rope, 0.05f);
+    }
+}
+
+namespace {
+
+// The crane set up to lift: outriggers out and down, or left stowed; the boom at `angle`,
+// slewed `slew` degrees from over the front (positive to the right); the hook released and
+// reeled to `rope` metres.
+struct Lift : CraneYard {
+    SceneObject* load = nullptr;
+    bool setUp(bool outriggers, float angle, float slew, float rope = 2) {
+        if (!CraneYard::load()) return false;
+        // The engine runs: the parked carrier holds on its zero-throttle brake.
+        crane->get<CarControllerCrane>()->setEnabled(true);
+        run(1);
+        if (outriggers) {
+            cc->ayakgenisac();
+            cc->ayaklarikapattir();
+            run(4);
+            cc->ayakgenisacdur();
+            cc->ayaklarkapattirdur();
+        }
+        boom(angle);
+        upper->transform().turn(Vec3::up(), slew, Space::World);
+        run(0.2);
+        cc->hokac();
+        cc->limitHook = rope;
+        run(12);
+        return true;
+    }
+    // A load of `mass` kg tied under the hook as a cargo piece is.
+    void hang(float mass, Vec3 size = {1.5f, 1, 1.5f}) {
+        load = &rt.scene().createObject("Load");
+        load->transform().setPosition(hook->transform().position() - Vec3{0, 0.36f + size.y / 2, 0});
+        load->add<RigidBody>().mass = mass;
+        load->add<BoxCollider>().size = size;
+        load->add<FixedJoint>().connectedBody = hook->get<RigidBody>();
+    }
+    // The hook's position in the carrier's frame, metres: x to the right, z forward.
+    Vec3 hookInCarrier() const { return crane->transform().pointToLocal(hook->transform().position()); }
+    int wheelsOnGround() const {
+        int n = 0;
+        for (PhysicsWheel* w : crane->getAllInChildren<PhysicsWheel>())
+            n += w->isGrounded();
+        return n;
+    }
+};
+
+} // namespace
+
+// A load hung over the front pitches the carrier on its springs as its axles share it: the
+// front axle takes W (L/2 + x) / L, the rear the rest, and the nose sinks by the difference
+// over the wheelbase, W x / (k L^2) for wheel springs k.
+TEST(CraneLoads, ALoadOverTheFrontPitchesTheCarrierAsItsSpringsAndLeversSay) {
+    for (float tonnes : {5.0f, 10.0f, 20.0f}) {
+        SCOPED_TRACE(tonnes);
+        Lift y;
+        ASSERT_TRUE(y.setUp(false, 10, 0));
+        float before = y.pitch();
+        y.hang(tonnes * 1000);
+        y.run(8);
+        PhysicsWheel* w = y.crane->getAllInChildren<PhysicsWheel>()[0];
+        float wheelbase = 2 * std::fabs(w->transform().localPosition().z);
+        float x = y.hookInCarrier().z;
+        // The hook already hangs before the load is tied: the load alone moves the pitch.
+        float law = deg(tonnes * 1000 * kG * x / (w->spring * wheelbase * wheelbase));
+        float got = y.pitch() - before;
+        std::printf("%.0f t at %.2f m ahead: pitch %.3f deg, law %.3f deg\n", tonnes, x, got, law);
+        EXPECT_NEAR(got, law, 0.1f * law);
+    }
+}
+
+namespace {
+
+struct Tip {
+    bool tipped = false;
+    float comOut = 0, loadOut = 0; // horizontal distances beyond the tipping line, metres
+    float carrier = 0;             // t
+};
+
+// A load of `tonnes` slewed to the side and taken up over 8 s, as a hoist lifts it off the
+// ground (no jerk adds to its weight); then 8 s to tip or stand. With it the carrier's
+// centre of mass and the hook, measured across the tipping line in the loaded pose: the
+// tyres' contact line or the outrigger pads' outer edge on the load's side.
+Tip tips(bool outriggers, float angle, float tonnes) {
+    Lift y;
+    Tip t;
+    if (!y.setUp(outriggers, angle, 90)) return t;
+    y.hang(1);
+    RigidBody* load = y.load->get<RigidBody>();
+    load->drag = 1; // still air would let its swing go on for minutes
+    for (int i = 1; i <= 480; ++i) {
+        load->mass = tonnes * 1000 * float(i) / 480;
+        y.run(kDt);
+    }
+    y.run(8);
+    t.tipped = std::fabs(y.roll()) > 10;
+    const Transform& c = y.crane->transform();
+    float side = y.hookInCarrier().x > 0 ? 1.0f : -1.0f;
+    Vec3 across = c.right() * side;
+    across.y = 0;
+    across = across.normalized();
+    float line = -1e9f;
+    if (outriggers) {
+        for (const char* leg : {"FL", "FR", "BL", "BR"}) {
+            Vec3 pad = y.rt.scene().find(std::string("Crane/Support") + leg + "/Rack" + leg + "/Pad")->transform().position();
+            line = std::max(line, dot(pad, across) + 0.35f); // the pad's radius
+        }
+    } else {
+        for (PhysicsWheel* w : y.crane->getAllInChildren<PhysicsWheel>())
+            if (auto hit = w->groundHit()) line = std::max(line, dot(hit->point, across));
+    }
+    t.carrier = y.body->mass / 1000;
+    t.comOut = dot(c.pointToWorld(y.body->centerOfMass()), across) - line;
+    t.loadOut = dot(y.head->transform().position(), across) - line; // the swing's middle
+    return t;
+}
+
+} // namespace
+
+// Slewed to the side, the crane tips when the load's moment about the tipping line (the tyres,
+// or the outrigger pads once they carry it) beats the carrier's own: with the carrier's
+// centre a inside the line and the hook b beyond it, at (M a / b) less the hook block.
+TEST(CraneLoads, TheSideTippingLoadIsTheMomentBalanceOverTyresAndOverOutriggers) {
+    struct Case {
+        bool outriggers;
+        float angle, guess; // t
+    };
+    for (Case k : {Case{false, 30, 10}, Case{false, 50, 15}, Case{true, 30, 60}}) {
+        SCOPED_TRACE(k.outriggers);
+        SCOPED_TRACE(k.angle);
+        float lo = 0.5f * k.guess, hi = 1.5f * k.guess;
+        Tip below = tips(k.outriggers, k.angle, lo);
+        ASSERT_FALSE(below.tipped);
+        ASSERT_TRUE(tips(k.outriggers, k.angle, hi).tipped);
+        for (int i = 0; i < 6; ++i) {
+            float mid = (lo + hi) / 2;
+            Tip t = tips(k.outriggers, k.angle, mid);
+            if (t.tipped) {
+                hi = mid;
+            } else {
+                lo = mid;
+                below = t;
+            }
+        }
+        float got = (lo + hi) / 2;
+        // The balance in the pose the heaviest standing load gave: springs and pads let the
+        // carrier lean before it goes, which the rigid figure of its drawing would miss.
+        float law = below.carrier * -below.comOut / below.loadOut - 0.5f;
+        std::printf("%s, boom %.0f deg: centre %.2f m inside, hook %.2f m beyond: tips at %.2f t, balance %.2f t\n",
+                    k.outriggers ? "outriggers" : "tyres", k.angle, -below.comOut, below.loadOut, got, law);
+        EXPECT_NEAR(got, law, 0.1f * law);
     }
 }
