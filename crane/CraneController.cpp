@@ -2,6 +2,7 @@
 
 #include "crane/HookCrane.h"
 #include "crane/InfoPanelCrane.h"
+#include "crane/LoadChart.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
@@ -9,7 +10,9 @@
 #include "vehicles/KeyController.h"
 #include "vehicles/ONOFFTruckCrane.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using hy::Vec3;
 
@@ -44,6 +47,10 @@ HY_REGISTER(CraneController) {
         .field("oNOFFTruckCraneScripr", &C::oNOFFTruckCraneScripr)
         .field("InfoPanelCraneScript", &C::InfoPanelCraneScript)
         .field("carControllerCraneScript", &C::carControllerCraneScript)
+        .field("ratedCapacityLimiter", &C::ratedCapacityLimiter)
+        .field("limiterLoad", &C::limiterLoad)
+        .field("limiterRadius", &C::limiterRadius)
+        .field("limiterPercent", &C::limiterPercent)
         .field("rotationCrane", &C::rotationCrane)
         .field("speedRotationCrane", &C::speedRotationCrane)
         .field("arrow0", &C::arrow0)
@@ -188,7 +195,8 @@ void CraneController::onStart() {
 }
 
 void CraneController::onFrame() {
-    // Button-driven motions first, in a fixed order; they ignore every gate.
+    readLimiter();
+    // Button-driven motions first, in a fixed order; they ignore every gate but the limiter's.
     if (ayakgenislet) ayaksistemgenislet();
     if (ayakdaralt) ayaksistemdaralt();
     if (ayaklarac) ayaksistemac();
@@ -338,6 +346,7 @@ void CraneController::halatsistemkaldir() {
 }
 
 void CraneController::slewStep(float d) {
+    if (!slewAllowed(d)) return;
     // A positive turn about the world vertical is clockwise seen from above.
     if (rotationCrane) rotationCrane->turn(Vec3::up(), d * speedRotationCrane * dt(), hy::Space::World);
     SoundPitchCraneON();
@@ -348,6 +357,8 @@ void CraneController::slewStep(float d) {
 }
 
 void CraneController::boomStep(bool up) {
+    // Lowering the boom reaches further out: the limiter stops it at the rating.
+    if (!up && limiterStops()) return;
     if (up)
         Arron0UP();
     else
@@ -363,6 +374,7 @@ void CraneController::boomStep(bool up) {
 }
 
 void CraneController::telescopeStep(bool extend) {
+    if (extend && limiterStops()) return;
     // Moves by the direction recorded at the previous step, then records this one.
     ArrowFor();
     SoundPitchCraneON();
@@ -376,6 +388,8 @@ void CraneController::telescopeStep(bool extend) {
 }
 
 void CraneController::winchStep(float sign) {
+    // Hoisting takes more of the load off the ground; paying out sets it down.
+    if (sign < 0 && limiterStops()) return;
     limitHook += sign * speedHoock * dt();
     if (hookCraneScript) hookCraneScript->UpDownHook();
     SoundPitchCraneON();
@@ -437,27 +451,6 @@ void CraneController::hokac() {
     joint->angularZMotion = hy::JointMotion::Free;
     joint->connectedBody = arrowToHook;
     joint->anchor = {0, 0.62f, 0};
-    // The rope runs from the sheave at the boom head, so the hook hangs under it; paid out
-    // to where the hook is, it swings in from its stowing point instead of leaping there.
-    if (arrowToHook) {
-        joint->autoConfigureConnectedAnchor = false;
-        joint->connectedAnchor = {0, 0, 0};
-        hy::Transform& t = hook->transform();
-        Vec3 top = t.pointToWorld(joint->anchor);
-        Vec3 rope = arrowToHook->transform().position() - top;
-        float length = rope.length();
-        // Paid out to where the hook is; the winch then reels it to `limitHook` (HookCrane).
-        joint->linearLimit = hy::SoftJointLimit{length, 0, 0};
-        // Turned about its top to hang along its rope: the rope joint holds the hook's own
-        // axis on the rope, and a hook turned off it would be held off plumb.
-        Vec3 up = t.up();
-        Vec3 axis = hy::cross(up, rope);
-        if (length > 1e-3f && axis.length() > 1e-6f) {
-            float angle = std::acos(hy::clamp(hy::dot(up, rope) / length, -1.0f, 1.0f)) * hy::kRad2Deg;
-            t.setRotation(hy::Quat::axisAngle(axis.normalized(), angle) * t.rotation());
-            t.setPosition(top - t.rotation() * joint->anchor);
-        }
-    }
     if (!hook->get<hy::ConstantForce>()) hook->add<hy::ConstantForce>();
     if (hookCraneScript) hookCraneScript->Imp();
 }
@@ -562,4 +555,100 @@ void CraneController::HookCableLine3() {
 }
 void CraneController::HookCableLine4() {
     drawLine(cableHook4, pointHook1D, pointHook2D);
+}
+
+// ---- rated-capacity limiter ----
+
+namespace {
+constexpr float kGravity = 9.81f;
+
+// Across and along the carrier, level: the moment balance is one of horizontal distances,
+// so a carrier leaning on its springs is judged as it stands.
+struct Level {
+    Vec3 origin, right, forward;
+    explicit Level(const hy::Transform& t) : origin(t.position()) {
+        Vec3 f = t.forward();
+        f.y = 0;
+        forward = f.length() > 1e-4f ? f.normalized() : Vec3::forward();
+        right = hy::cross(Vec3::up(), forward);
+    }
+    float x(Vec3 p) const { return hy::dot(p - origin, right); }
+    float z(Vec3 p) const { return hy::dot(p - origin, forward); }
+};
+
+LoadChart chartOf(const CraneController& c) {
+    LoadChart chart;
+    const hy::SceneObject& self = c.object();
+    const hy::RigidBody* body = self.get<hy::RigidBody>();
+    const hy::Transform& t = self.transform();
+    Level level(t);
+    if (body) {
+        chart.mass = body->mass;
+        Vec3 com = t.pointToWorld(body->centerOfMass());
+        chart.comX = level.x(com);
+        chart.comZ = level.z(com);
+    }
+    // On the pads once every jack is down; on the tyres otherwise.
+    const hy::Transform* racks[4] = {c.rackFL, c.rackFR, c.rackBL, c.rackBR};
+    const Vec3 down[4] = {c.downRackFL, c.downRackFR, c.downRackBL, c.downRackBR};
+    chart.onOutriggers = true;
+    for (int i = 0; i < 4; ++i)
+        chart.onOutriggers =
+            chart.onOutriggers && racks[i] && (racks[i]->localPosition() - down[i]).length() < 0.02f;
+    std::vector<Vec3> points;
+    if (chart.onOutriggers) {
+        for (const hy::Transform* r : racks)
+            points.push_back(r->position());
+    } else {
+        for (const hy::PhysicsWheel* w : self.getAllInChildren<hy::PhysicsWheel>()) {
+            auto hit = w->groundHit();
+            points.push_back(hit ? hit->point : w->transform().pointToWorld(w->center));
+        }
+    }
+    if (points.empty()) return chart;
+    chart.minX = chart.maxX = level.x(points[0]);
+    chart.minZ = chart.maxZ = level.z(points[0]);
+    for (Vec3 p : points) {
+        chart.minX = std::min(chart.minX, level.x(p));
+        chart.maxX = std::max(chart.maxX, level.x(p));
+        chart.minZ = std::min(chart.minZ, level.z(p));
+        chart.maxZ = std::max(chart.maxZ, level.z(p));
+    }
+    return chart;
+}
+} // namespace
+
+float CraneController::ratingPercentAt(Vec3 head) const {
+    LoadChart chart = chartOf(*this);
+    Level level(transform());
+    float rated = chart.ratedLoad(level.x(head), level.z(head));
+    return rated > 0 ? 100 * limiterLoad / rated : (limiterLoad > 0 ? 1e6f : 0);
+}
+
+void CraneController::readLimiter() {
+    if (!arrowToHook) return;
+    // The rope's pull at the boom head, smoothed over a few tenths of a second as a load
+    // cell's reading is, so a swing does not flicker the warning.
+    float pull = arrowToHook->carriedForce().length() / kGravity;
+    float k = hy::clamp01(dt() / 0.3f);
+    limiterLoad += (pull - limiterLoad) * k;
+    if (limiterLoad < 1) limiterLoad = pull < 1 ? 0 : limiterLoad;
+    Vec3 head = arrowToHook->transform().position();
+    if (rotationCrane) {
+        Vec3 d = head - rotationCrane->position();
+        d.y = 0;
+        limiterRadius = d.length();
+    }
+    limiterPercent = ratingPercentAt(head);
+    if (InfoPanelCraneScript) InfoPanelCraneScript->ShowLimiter(limiterLoad, limiterRadius, limiterPercent);
+}
+
+bool CraneController::slewAllowed(float d) const {
+    // A turn toward a weaker side of the chart is a motion that raises the load moment.
+    if (!limiterStops() || !arrowToHook || !rotationCrane) return true;
+    Vec3 axis = rotationCrane->position();
+    Vec3 head = arrowToHook->transform().position();
+    Vec3 turned =
+        axis + hy::Quat::axisAngle(Vec3::up(), d * std::max(speedRotationCrane * dt(), 0.5f)) * (head - axis);
+    return ratingPercentAt(turned) < limiterPercent;
 }

@@ -16,10 +16,7 @@ void HookCrane::onPhysicsStep() {
     // Stowed is kinematic: nothing but its transform moves it, so without this it would hang
     // in the air where it was stowed and stop the carrier that drives into it.
     auto* body = object().get<hy::RigidBody>();
-    if (body && !body->isKinematic()) {
-        reel();
-        return;
-    }
+    if (body && !body->isKinematic()) return;
     hy::Transform* stow = craneControllerScript ? craneControllerScript->onHookPoint : nullptr;
     if (!body || !stow) return;
     transform().setPosition(stow->position());

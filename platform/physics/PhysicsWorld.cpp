@@ -531,7 +531,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
     if (!liveBodies_.erase(&b)) return;
     for (Component* j : joints_) {
         JointImpl* J = jointImpl(*j);
-        if (J->built && (J->body == &b || J->connected == &b)) dropJoint(*j);
+        if (J->built && (J->body == &b || J->connected == &b || J->bearer == &b)) dropJoint(*j);
     }
     for (PhysicsWheel* w : I.wheels) {
         w->impl()->body = nullptr;
@@ -923,6 +923,11 @@ void PhysicsWorld::syncPoses() {
             world_->updateSingleAabb(&r);
             // A part moved within a resting body (a leg set down) must be met by the ground.
             if (!I.kinematic) r.activate(true);
+            // Contacts kept from before hold the part's old place: a leg raised off an endless
+            // ground (whose bounds always overlap it) would go on carrying the body.
+            if (r.getBroadphaseHandle())
+                world_->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
+                    r.getBroadphaseHandle(), dispatcher_.get());
         }
     }
     for (Collider* c : looseColliders_) {
@@ -943,7 +948,7 @@ void PhysicsWorld::dropJoint(Component& j) {
     if (J->constraint) world_->removeConstraint(J->constraint.get());
     J->constraint.reset();
     J->built = false;
-    J->body = J->connected = nullptr;
+    J->body = J->connected = J->bearer = nullptr;
 }
 
 namespace {
@@ -966,13 +971,15 @@ void PhysicsWorld::buildJoint(Component& j) {
     if (other && (!liveBody(other) || !other->impl()->body || other == own)) return;
     auto* cj = dynamic_cast<ConfigurableJoint*>(&j);
     btRigidBody& ra = *own->impl()->body;
-    btRigidBody& rb = other ? *other->impl()->body : btTypedConstraint::getFixedBody();
+    RigidBody* bearer = bearerOf(other);
+    if (bearer == own) bearer = other;
+    btRigidBody& rb = bearer ? *bearer->impl()->body : btTypedConstraint::getFixedBody();
     Vec3 anchor = cj ? cj->anchor : Vec3{};
     btTransform aBody = ra.getWorldTransform();
     btTransform frameA(btQuaternion::getIdentity(),
                        aBody.inverse() * toBt(own->transform().pointToWorld(anchor)));
     btTransform world = aBody * frameA;
-    btTransform bBody = other ? rb.getWorldTransform() : btTransform::getIdentity();
+    btTransform bBody = bearer ? rb.getWorldTransform() : btTransform::getIdentity();
     btTransform frameB = bBody.inverse() * world;
     if (cj && !cj->autoConfigureConnectedAnchor) {
         btVector3 at =
@@ -996,6 +1003,8 @@ void PhysicsWorld::buildJoint(Component& j) {
         J->constraint->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, a);
     J->body = own;
     J->connected = other;
+    J->bearer = bearer != other ? bearer : nullptr;
+    if (J->bearer) J->partFrame = other->impl()->body->getWorldTransform().inverse() * (bBody * frameB);
     J->built = true;
     if (cj) {
         auto* C = cj->impl();
@@ -1012,7 +1021,7 @@ void PhysicsWorld::buildJoint(Component& j) {
     }
     J->constraint->setJointFeedback(&J->feedback);
     world_->addConstraint(J->constraint.get(), true);
-    for (RigidBody* b : {own, other})
+    for (RigidBody* b : {own, other, bearer})
         if (b && !b->isKinematic()) {
             b->impl()->jointed = true;
             b->impl()->body->forceActivationState(DISABLE_DEACTIVATION);
@@ -1170,6 +1179,7 @@ void PhysicsWorld::physicsStep(float dt) {
     syncStructure();
     syncPoses();
     syncJoints();
+    followMountedParts();
     slideJoints();
     for (ConstantForce* f : forces_) {
         RigidBody* b = f->object().get<RigidBody>();
@@ -1182,7 +1192,7 @@ void PhysicsWorld::physicsStep(float dt) {
     stepVehicles(dt);
     // An empty world (menus, panels) costs nothing to step.
     if (world_->getNumCollisionObjects() > 0) world_->stepSimulation(dt, 0, dt);
-    passMountReactions(dt);
+    readMountReactions();
     writeBack();
     gatherEvents();
     if (events_.empty() && pendingLeaves_.empty()) return;

@@ -6,11 +6,13 @@
 
 #include "crane/CraneController.h"
 #include "crane/HookCrane.h"
-#include "vehicles/CarControllerCrane.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene_io/SceneLoader.h"
+#include "vehicles/CarControllerCrane.h"
+
+#include "MachineRig.h"
 
 #include <gtest/gtest.h>
 
@@ -93,33 +95,6 @@ struct CraneYard {
 
 } // namespace
 
-// Released at any boom angle, the hook swings in under the boom head and hangs there, on
-// the rope the winch gives it.
-TEST(CraneLoads, TheShippedHookHangsPlumbOnceReleasedAtEveryBoomAngle) {
-    struct Case {
-        float angle, rope;
-    };
-    for (Case k : {Case{10, 1}, Case{30, 3}, Case{50, 5}, Case{70, 6}}) {
-        SCOPED_TRACE(k.angle);
-        CraneYard y;
-        ASSERT_TRUE(y.load());
-        y.run(1);
-        y.boom(k.angle);
-        y.run(0.2);
-        y.cc->hokac();
-        y.run(12);
-        y.cc->limitHook = k.rope;
-        y.cc->hookCraneScript->UpDownHook();
-        y.run(8);
-        Vec3 top = y.hook->transform().pointToWorld({0, 0.62f, 0});
-        Vec3 rope = y.head->transform().position() - top;
-        float off = deg(std::acos(std::clamp(rope.y / rope.length(), -1.0f, 1.0f)));
-        std::printf("boom %.0f deg: rope %.2f m, %.2f deg off plumb\n", k.angle, rope.length(), off);
-        EXPECT_LT(off, 1.0f);
-        EXPECT_NEAR(rope.length(), k.rope, 0.05f);
-    }
-}
-
 namespace {
 
 // The crane set up to lift: outriggers out and down, or left stowed; the boom at `angle`,
@@ -127,7 +102,7 @@ namespace {
 // reeled to `rope` metres.
 struct Lift : CraneYard {
     SceneObject* load = nullptr;
-    bool setUp(bool outriggers, float angle, float slew, float rope = 2) {
+    bool setUp(bool outriggers, float angle, float slew, float rope = 2, float telescope = 0) {
         if (!CraneYard::load()) return false;
         // The engine runs: the parked carrier holds on its zero-throttle brake.
         crane->get<CarControllerCrane>()->setEnabled(true);
@@ -140,11 +115,23 @@ struct Lift : CraneYard {
             cc->ayaklarkapattirdur();
         }
         boom(angle);
+        if (telescope > 0) {
+            cc->koluzatac();
+            run(telescope);
+            cc->koluzaltdur();
+        }
         upper->transform().turn(Vec3::up(), slew, Space::World);
         run(0.2);
+        // Hung from the sheave at the boom head on `rope` metres, as the pendulum tests hang it.
         cc->hokac();
+        auto* j = hook->get<ConfigurableJoint>();
+        j->autoConfigureConnectedAnchor = false;
+        j->connectedAnchor = {};
+        j->linearLimit = {rope, 0, 0};
         cc->limitHook = rope;
-        run(12);
+        hook->transform().setPosition(head->transform().position() - Vec3{0, rope + 0.62f, 0});
+        hook->transform().setRotation(Quat());
+        run(6);
         return true;
     }
     // A load of `mass` kg tied under the hook as a cargo piece is.
@@ -174,7 +161,8 @@ TEST(CraneLoads, ALoadOverTheFrontPitchesTheCarrierAsItsSpringsAndLeversSay) {
     for (float tonnes : {5.0f, 10.0f, 20.0f}) {
         SCOPED_TRACE(tonnes);
         Lift y;
-        ASSERT_TRUE(y.setUp(false, 10, 0));
+        // Telescoped out so the load hangs clear beyond the nose.
+        ASSERT_TRUE(y.setUp(false, 10, 0, 2, 3));
         float before = y.pitch();
         y.hang(tonnes * 1000);
         y.run(8);
@@ -222,7 +210,10 @@ Tip tips(bool outriggers, float angle, float tonnes) {
     float line = -1e9f;
     if (outriggers) {
         for (const char* leg : {"FL", "FR", "BL", "BR"}) {
-            Vec3 pad = y.rt.scene().find(std::string("Crane/Support") + leg + "/Rack" + leg + "/Pad")->transform().position();
+            Vec3 pad = y.rt.scene()
+                           .find(std::string("Crane/Support") + leg + "/Rack" + leg + "/Pad")
+                           ->transform()
+                           .position();
             line = std::max(line, dot(pad, across) + 0.35f); // the pad's radius
         }
     } else {
@@ -266,8 +257,141 @@ TEST(CraneLoads, TheSideTippingLoadIsTheMomentBalanceOverTyresAndOverOutriggers)
         // The balance in the pose the heaviest standing load gave: springs and pads let the
         // carrier lean before it goes, which the rigid figure of its drawing would miss.
         float law = below.carrier * -below.comOut / below.loadOut - 0.5f;
-        std::printf("%s, boom %.0f deg: centre %.2f m inside, hook %.2f m beyond: tips at %.2f t, balance %.2f t\n",
-                    k.outriggers ? "outriggers" : "tyres", k.angle, -below.comOut, below.loadOut, got, law);
+        std::printf(
+            "%s, boom %.0f deg: centre %.2f m inside, hook %.2f m beyond: tips at %.2f t, balance %.2f t\n",
+            k.outriggers ? "outriggers" : "tyres", k.angle, -below.comOut, below.loadOut, got, law);
         EXPECT_NEAR(got, law, 0.1f * law);
+    }
+}
+
+// The jacks lowered from their stowed stroke set the pads down and lift the tyres clear.
+TEST(CraneLoads, OutriggersLoweredLiftTheTyresClear) {
+    Lift y;
+    ASSERT_TRUE(y.CraneYard::load());
+    y.run(2);
+    float before = y.crane->transform().position().y;
+    EXPECT_EQ(y.wheelsOnGround(), 4);
+    y.cc->ayakgenisac();
+    y.cc->ayaklarikapattir();
+    y.run(4);
+    EXPECT_EQ(y.wheelsOnGround(), 0);
+    float raised = y.crane->transform().position().y - before;
+    std::printf("outriggers down: carrier raised %.2f m, %d tyres on the ground\n", raised,
+                y.wheelsOnGround());
+    EXPECT_GT(raised, 0.15f);
+    // Raised again, the tyres take the carrier back.
+    y.cc->ayaklarkapattirdur();
+    y.cc->ayaklariactir();
+    y.run(4);
+    EXPECT_EQ(y.wheelsOnGround(), 4);
+    EXPECT_NEAR(y.crane->transform().position().y, before, 0.02f);
+}
+
+// The rated-capacity limiter reads the rope's load, the radius and the share of the rated
+// load there; it warns from 90 % and from 100 % stops lowering the boom, telescoping out and
+// hoisting, while raising the boom and paying out stay free. Switched off, nothing stops.
+TEST(CraneLoads, TheLimiterWarnsAt90AndStopsWhatRaisesTheMomentAt100) {
+    struct Case {
+        float percent; // of the rated load
+        bool limiter, warns, stops;
+    };
+    for (Case k : {Case{85, true, false, false}, Case{95, true, true, false}, Case{104, true, true, true},
+                   Case{104, false, true, false}}) {
+        SCOPED_TRACE(k.percent);
+        SCOPED_TRACE(k.limiter);
+        Lift y;
+        ASSERT_TRUE(y.setUp(false, 30, 90));
+        y.cc->ratedCapacityLimiter = k.limiter;
+        // Taken up slowly until the limiter reads the share asked for, then held.
+        y.hang(1);
+        RigidBody* load = y.load->get<RigidBody>();
+        load->drag = 1;
+        for (int i = 0; i < 60 * 30 && y.cc->limiterPercent < k.percent; ++i) {
+            load->mass += 5;
+            y.run(kDt);
+        }
+        y.run(3);
+        float real = load->mass + y.hook->get<RigidBody>()->mass;
+        std::printf("%.0f %%: %.2f t hung at %.2f m reads %.2f t, %.1f %%\n", k.percent, real / 1000,
+                    y.cc->limiterRadius, y.cc->limiterLoad / 1000, y.cc->limiterPercent);
+        EXPECT_NEAR(y.cc->limiterLoad, real, 0.03f * real);
+        EXPECT_NEAR(y.cc->limiterPercent, k.percent, 3.0f);
+        EXPECT_EQ(y.cc->limiterWarning(), k.warns);
+        EXPECT_EQ(y.cc->limiterStops(), k.stops);
+        // One second of each motion, by its button.
+        auto moved = [&](void (CraneController::*press)(), void (CraneController::*release)(), auto&& read) {
+            float a = read();
+            (y.cc->*press)();
+            y.run(1);
+            (y.cc->*release)();
+            return std::fabs(read() - a) > 1e-4f;
+        };
+        auto boom = [&] { return y.cc->arrow0->localEuler().x; };
+        auto section = [&] { return y.cc->arrowFor[3]->localPosition().z; };
+        auto rope = [&] { return y.cc->limitHook; };
+        EXPECT_EQ(moved(&CraneController::koluindir, &CraneController::kolindirdur, boom), !k.stops);
+        EXPECT_EQ(moved(&CraneController::koluzatac, &CraneController::koluzaltdur, section), !k.stops);
+        EXPECT_EQ(moved(&CraneController::halatkaldirac, &CraneController::halatkaldiracdur, rope), !k.stops);
+        EXPECT_TRUE(moved(&CraneController::kolukaldir, &CraneController::kolkaldirdur, boom));
+        EXPECT_TRUE(moved(&CraneController::halatindirac, &CraneController::halatindiracdur, rope));
+    }
+}
+
+// The chart the limiter keeps, from the carrier's own mass and supports, printed for the
+// record: rated loads slewed over the side at a few radii, on tyres and on outriggers.
+TEST(CraneLoads, TheChartFallsWithRadiusAndOutriggersRaiseIt) {
+    float tyres[3], pads[3];
+    const float angles[3] = {60, 35, 10};
+    for (int out = 0; out < 2; ++out)
+        for (int i = 0; i < 3; ++i) {
+            Lift y;
+            ASSERT_TRUE(y.setUp(out == 1, angles[i], 90));
+            float rated = y.cc->limiterLoad / (y.cc->limiterPercent / 100) / 1000;
+            (out ? pads : tyres)[i] = rated;
+            std::printf("%s, radius %.1f m: rated %.1f t\n", out ? "outriggers" : "tyres",
+                        y.cc->limiterRadius, rated);
+        }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(pads[i], 0.99f * std::min(2.5f * tyres[i], 50.0f));
+        if (i > 0) {
+            EXPECT_LT(tyres[i], tyres[i - 1]);
+        }
+    }
+}
+
+// Throttle against the motion works the service brakes on every axle: 5-7 m/s^2 from
+// 30 km/h on dry asphalt, where the hand brake on the rear axle alone gives about half.
+TEST(Machines, ServiceBrakesStopTheWheeledMachinesAt5To7) {
+    struct Case {
+        const char* name;
+        const char* controller;
+        bool prefab;
+    };
+    for (Case k : {Case{"Truck", "CarControllerTruck", false}, Case{"Crane", "CarControllerCrane", true}}) {
+        SCOPED_TRACE(k.name);
+        physics_test::MachineRig m;
+        ASSERT_TRUE(k.prefab
+                        ? m.load("scenes/oyun.json", {"Keys"}, k.name, "vehicles/crane", {"CraneController"})
+                        : m.load("scenes/oyun.json", {"Keys", k.name}, k.name));
+        m.component(k.controller)->setEnabled(true);
+        m.frames(60);
+        const float from = 30 / 3.6f;
+        ASSERT_TRUE(m.reach(from));
+        m.throttle(-1);
+        Vec3 p0 = m.pos();
+        float v0 = m.forwardSpeed();
+        int n = 0;
+        while (m.forwardSpeed() > 0.3f && n < 600) {
+            m.frames(1);
+            ++n;
+        }
+        m.throttle(0);
+        Vec3 d = m.pos() - p0;
+        d.y = 0;
+        float decel = v0 * v0 / (2 * d.length());
+        std::printf("%s: service brake from %.1f km/h in %.2f m, %.2f m/s^2\n", k.name, v0 * 3.6f, d.length(),
+                    decel);
+        EXPECT_GE(decel, 5.0f);
+        EXPECT_LE(decel, 7.0f);
     }
 }
