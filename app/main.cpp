@@ -8,12 +8,12 @@
 #include "platform/input/Controls.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Render.h"
-#include "platform/render/Window.h"
 #include "platform/scene_io/CommandLine.h"
 #include "platform/scene_io/HeadlessReplay.h"
 #include "platform/scene_io/Recording.h"
 #include "platform/scene_io/SceneLibrary.h"
 #include "platform/ui/Ui.h"
+#include "platform/window/Window.h"
 
 #include <cstdio>
 #include <string>

@@ -17,13 +17,13 @@
 #include <SDL.h>
 
 #include "platform/core/Scene.h"
-#include "platform/render/GlRenderer.h"
 #include "platform/render/Mat4.h"
 #include "platform/render/MeshData.h"
 #include "platform/render/Render.h"
 #include "platform/render/Shaders.h"
 #include "platform/render/TextureData.h"
 #include "platform/scene_io/SceneLibrary.h"
+#include "platform/window/GlRenderer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,17 +4,13 @@
 # line in cmake/layers.txt.
 #
 #   hy_<folder>  platform/core -> hy_core, vehicles -> hy_vehicles, ...
-#   hy_window    the window back end (SDL, OpenGL, ImGui): the files of platform/render and
-#                platform/ui that include those headers
+#   hy_window    the window back end (SDL, OpenGL, ImGui): platform/window
 #   hy_platform  every platform library but the window (what platform tests link)
 #   hy_game      every game library and hy_platform (what game tests link)
 #   hy_all       hy_game and the window (the executable, benchmarks, tests that draw)
 #
 # Types register themselves at static start-up, so every library is linked whole: no object
 # is dropped for want of a reference.
-
-# The files that make up the window back end.
-set(HY_WINDOW_INCLUDES "#include <(SDL|GL/|EGL/|imgui|backends/imgui)")
 
 function(hy_lib_name folder out)
   string(REGEX REPLACE "^platform/" "" short "${folder}")
@@ -46,30 +42,13 @@ foreach(dir ${HY_PLATFORM_DIRS})
   endif()
 endforeach()
 
-# Sources: each folder's .cpp files (fuzz targets apart), the window's taken out of theirs.
-set(HY_WINDOW_SRC)
+# Sources: each folder's .cpp files (fuzz targets apart).
 foreach(folder ${HY_FOLDERS})
   string(REPLACE "/" "_" key ${folder})
-  set(HY_SRC_${key})
-  if(folder STREQUAL "window")
-    continue()
-  endif()
   file(GLOB_RECURSE src CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
   list(FILTER src EXCLUDE REGEX "/fuzz/")
-  if(folder STREQUAL "platform/render" OR folder STREQUAL "platform/ui")
-    foreach(f ${src})
-      # Re-read when the file changes, so a file that starts drawing moves to the window.
-      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${f})
-      file(STRINGS ${f} hits REGEX "${HY_WINDOW_INCLUDES}")
-      if(hits)
-        list(APPEND HY_WINDOW_SRC ${f})
-        list(REMOVE_ITEM src ${f})
-      endif()
-    endforeach()
-  endif()
   set(HY_SRC_${key} ${src})
 endforeach()
-set(HY_SRC_window ${HY_WINDOW_SRC})
 
 # A folder with no sources yet still gets its library.
 set(HY_EMPTY_SRC ${CMAKE_BINARY_DIR}/hy_empty.cpp)
@@ -116,9 +95,11 @@ add_library(hy_platform INTERFACE)
 add_library(hy_game INTERFACE)
 foreach(folder ${HY_FOLDERS})
   hy_lib_name(${folder} lib)
-  if(folder MATCHES "^platform/")
+  if(folder STREQUAL "platform/window")
+    continue()
+  elseif(folder MATCHES "^platform/")
     target_link_libraries(hy_platform INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
-  elseif(NOT folder STREQUAL "window")
+  else()
     target_link_libraries(hy_game INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
   endif()
 endforeach()

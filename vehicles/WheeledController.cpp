@@ -5,6 +5,8 @@
 #include "vehicles/KeyController.h"
 #include "vehicles/WheelDrive.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 

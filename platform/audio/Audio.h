@@ -26,6 +26,10 @@ class AudioSource : public Component {
     bool playOnStart = false;
     // Placed at the object and heard louder near the listener; false plays it flat.
     bool spatial = true;
+    // Set by an engine model (EngineSound): the rate the clip is heard at and the load,
+    // 0 to 1, it is heard under. Scripts keep setting `pitch`; below 0 these follow it.
+    float heardPitch = -1;
+    float heardLoad = -1;
 
     // Plays the clip from its start.
     void play();
@@ -97,7 +101,7 @@ void setAudioSink(AudioSink* sink);
 template <> struct ValueTraits<AudioClip> {
     static std::string kind() { return "a clip name"; }
     static std::string read(const Json& j, AudioClip& v, const ResolveContext&);
-    static Json write(const AudioClip& v) { return v.name.empty() ? Json(nullptr) : Json(v.name); }
+    static void write(const AudioClip& v, Json& out);
 };
 
 } // namespace hy

@@ -47,9 +47,35 @@ float loadOf(const ClipLoad& l, float pitch) {
     return clamp01((pitch - l.idlePitch) / (l.loadPitch - l.idlePitch));
 }
 
+// The mix: each bus's gain and the distance out to which it is heard at full level. The
+// player's machine is watched from about 20 m, so its engine and hydraulics carry that far;
+// the music steps back while an engine runs.
+struct BusMix {
+    float gain;
+    float referenceDistance;
+};
+BusMix busMix(MixBus b) {
+    switch (b) {
+    case MixBus::Engine:
+        return {1.0f, 22};
+    case MixBus::Machine:
+        return {1.0f, 22};
+    case MixBus::Music:
+        return {0.6f, kReferenceDistance};
+    case MixBus::Ui:
+        return {1.0f, kReferenceDistance};
+    case MixBus::Effect:
+        break;
+    }
+    return {1.0f, 12};
+}
+constexpr float kMusicDucked = 0.35f; // -9 dB while a machine works
+constexpr float kDuckSeconds = 0.6f;  // time constant of the duck both ways
+
 struct Clip {
     ALuint buffer = 0;
     double seconds = 0;
+    MixBus bus = MixBus::Effect;
     ClipLoad load;
     bool spatial = true;
     bool ready = false;   // uploaded
@@ -64,7 +90,7 @@ struct Voice {
 // What was last sent to a voice, so unchanged values cost no call.
 struct Sent {
     Vec3 pos{1e30f, 0, 0}, vel{1e30f, 0, 0};
-    float gain = -1, pitch = -1, highs = -1;
+    float gain = -1, pitch = -1, highs = -1, reference = -1;
     int flat = -1;
 };
 
@@ -123,6 +149,10 @@ struct AudioOutput::Impl : AudioSink {
     std::vector<Want> wants;
     bool paused = false;
     int hook = 0;
+    float duck = 1;           // the music's share now: 1, or down toward kMusicDucked
+    bool engineHeard = false; // an engine wanted a voice this frame
+
+    float busGain(MixBus b) const { return busMix(b).gain * (b == MixBus::Music ? duck : 1.0f); }
     Runtime* attached = nullptr;
 
     // Built-in clips, made on a worker so that start-up does not wait for them.
@@ -237,6 +267,7 @@ struct AudioOutput::Impl : AudioSink {
             if (const BuiltInClip* b = findBuiltInClip(name)) {
                 c.load = b->load;
                 c.spatial = b->spatial;
+                c.bus = b->bus;
             }
             upload(c, pcm);
         }
@@ -248,6 +279,7 @@ struct AudioOutput::Impl : AudioSink {
         auto it = clips.find(name);
         if (it != clips.end()) return &it->second;
         Clip& c = clips[name];
+        if (const BuiltInClip* b = findBuiltInClip(name)) c.bus = b->bus; // a file keeps its place
         std::string file = opt.clipFile ? opt.clipFile(name) : std::string();
         if (!file.empty()) {
             Pcm p;
@@ -342,6 +374,8 @@ struct AudioOutput::Impl : AudioSink {
             alSourcei(s, AL_BUFFER, ALint(c.buffer));
             alSourcei(s, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
         }
+        float reference = busMix(c.bus).referenceDistance;
+        if (sent.reference != reference) alSourcef(s, AL_REFERENCE_DISTANCE, sent.reference = reference);
         if (sent.flat != int(flat)) {
             alSourcei(s, AL_SOURCE_RELATIVE, flat ? AL_TRUE : AL_FALSE);
             alSourcef(s, AL_ROLLOFF_FACTOR, flat ? 0.0f : 1.0f);
@@ -378,10 +412,10 @@ struct AudioOutput::Impl : AudioSink {
         }
     }
 
-    float priority(bool flat, Vec3 pos, Vec3 ear, float gain) const {
+    float priority(bool flat, Vec3 pos, Vec3 ear, float gain, float reference) const {
         if (flat) return gain;
-        float d = std::max(kReferenceDistance, distance(pos, ear));
-        return gain * kReferenceDistance / d;
+        float d = std::max(reference, distance(pos, ear));
+        return gain * reference / d;
     }
 
     int freeVoice() {
@@ -445,7 +479,7 @@ struct AudioOutput::Impl : AudioSink {
             t.lastPos = pos;
             t.hasPos = true;
             bool on = s->playing() && !s->paused() && !t.finished && t.clip && t.clip->ready;
-            float pitch = std::clamp(s->pitch, 0.05f, 4.0f);
+            float pitch = std::clamp(s->heardPitch >= 0 ? s->heardPitch : s->pitch, 0.05f, 4.0f);
             if (on && t.started) t.elapsed += dt * double(pitch);
             if (on && !s->loop && t.elapsed >= t.clip->seconds) {
                 t.finished = true;
@@ -457,8 +491,8 @@ struct AudioOutput::Impl : AudioSink {
             }
             t.started = true;
             bool flat = !s->spatial || !t.clip->spatial;
-            float load = loadOf(t.clip->load, s->pitch);
-            float gain = clamp01(s->volume) * lerp(t.clip->load.idleGain, 1, load);
+            float load = s->heardLoad >= 0 ? clamp01(s->heardLoad) : loadOf(t.clip->load, s->pitch);
+            float gain = clamp01(s->volume) * lerp(t.clip->load.idleGain, 1, load) * busGain(t.clip->bus);
             float highs = lerp(t.clip->load.idleHighs, 1, load);
             // Silent (hydraulics at rest, music slider at 0): it keeps time but holds no voice.
             if (gain <= 0) {
@@ -466,7 +500,12 @@ struct AudioOutput::Impl : AudioSink {
                 continue;
             }
             wants.push_back({&t, nullptr, 0, pos, vel, gain, pitch, highs, flat, s->loop});
+            if (t.clip->bus == MixBus::Engine) engineHeard = true;
         }
+        // The music steps back while a machine's engine is heard, and comes back after.
+        float duckTarget = engineHeard ? kMusicDucked : 1.0f;
+        duck += (duckTarget - duck) * std::min(1.0f, float(dt) / kDuckSeconds);
+        engineHeard = false;
         for (OneShot& o : shots) {
             if (o.done || !o.clip || o.clip->pending) continue;
             if (!o.clip->ready) {
@@ -483,7 +522,8 @@ struct AudioOutput::Impl : AudioSink {
             o.started = true;
             o.pos = pos;
             bool flat = o.flat || !o.clip->spatial;
-            float gain = clamp01((o.source ? clamp01(o.source->volume) : 1.0f) * o.scale);
+            float gain =
+                clamp01((o.source ? clamp01(o.source->volume) : 1.0f) * o.scale) * busGain(o.clip->bus);
             if (gain <= 0) {
                 release(o.voice);
                 continue;
@@ -493,7 +533,9 @@ struct AudioOutput::Impl : AudioSink {
         // More sounds than voices: the quietest and farthest wait (one-shots are dropped).
         if (wants.size() > voices.size()) {
             for (Want& w : wants)
-                w.priority = priority(w.flat, w.pos, ear, w.gain);
+                w.priority =
+                    priority(w.flat, w.pos, ear, w.gain,
+                             busMix(w.track ? w.track->clip->bus : w.shot->clip->bus).referenceDistance);
             std::stable_sort(wants.begin(), wants.end(),
                              [](const Want& a, const Want& b) { return a.priority > b.priority; });
             for (size_t i = voices.size(); i < wants.size(); ++i) {

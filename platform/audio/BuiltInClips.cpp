@@ -20,19 +20,22 @@ const std::vector<BuiltInClip>& builtInClips() {
     static const std::vector<BuiltInClip> clips = {
         {"engine_diesel", true, true, kEngineLoad,
          "6-cylinder diesel idling at 700 rpm: firing pulses at 35 Hz, uneven cylinders for the half "
-         "orders, a block resonance and an exhaust noise band"},
+         "orders, a block resonance and an exhaust noise band",
+         MixBus::Engine},
         {"engine_start", false, true, kFlat,
-         "starter motor whine and compression beats, then the engine catches and settles to idle"},
+         "starter motor whine and compression beats, then the engine catches and settles to idle",
+         MixBus::Engine},
         {"engine_stop", false, true, kFlat,
-         "firing slows from idle to rest, a last shudder and a sigh of air"},
+         "firing slows from idle to rest, a last shudder and a sigh of air", MixBus::Engine},
         {"horn", false, true, kFlat, "two tones at 350 and 440 Hz through a soft clipper"},
-        {"reverse_alarm", true, true, kFlat, "a 1.1 kHz beep, half a second on and half off"},
+        {"reverse_alarm", true, true, kFlat, "a 1.1 kHz beep, half a second on and half off",
+         MixBus::Machine},
         {"indicator_tick", true, true, kFlat,
          "the relay's click on and softer click off, 1.5 times a second"},
         {"hydraulic_whine", true, true, kPumpLoad,
-         "9-piston pump at 1800 rpm: 270 Hz and its harmonics, with valve hiss"},
+         "9-piston pump at 1800 rpm: 270 Hz and its harmonics, with valve hiss", MixBus::Machine},
         {"hydraulic_hiss", true, true, kPumpLoad,
-         "valve hiss: broadband noise, brightest between 2 and 8 kHz"},
+         "valve hiss: broadband noise, brightest between 2 and 8 kHz", MixBus::Machine},
         {"hook_clunk", false, true, kFlat,
          "steel on steel: a few inharmonic ringing partials over a short thud"},
         {"cargo_clunk", false, true, kFlat,
@@ -41,12 +44,17 @@ const std::vector<BuiltInClip>& builtInClips() {
         {"collision_knock", false, true, kFlat,
          "a hard knock: a noise burst, a 150 Hz body and a metallic ring"},
         {"air_brake", false, true, kFlat, "air brake release: a short burst of broadband noise, falling"},
-        {"stinger_win", false, false, kFlat, "a rising major arpeggio of bell tones with a held chord"},
-        {"stinger_lose", false, false, kFlat, "a falling minor line that sags in pitch, on a dull reed tone"},
-        {"button_click", false, false, kFlat, "a short bright tick"},
+        {"tyre_scrub", true, true, kFlat,
+         "rubber sliding on the ground: a rough low-mid noise band that judders 14 times a second"},
+        {"stinger_win", false, false, kFlat, "a rising major arpeggio of bell tones with a held chord",
+         MixBus::Ui},
+        {"stinger_lose", false, false, kFlat, "a falling minor line that sags in pitch, on a dull reed tone",
+         MixBus::Ui},
+        {"button_click", false, false, kFlat, "a short bright tick", MixBus::Ui},
         {"music_menu", true, false, kFlat,
          "16 bars at 100 beats a minute: bass, pad chords, plucked arpeggios, a melody that changes every "
-         "four bars, kick and hats"},
+         "four bars, kick and hats",
+         MixBus::Music},
     };
     return clips;
 }
@@ -256,7 +264,7 @@ Pcm engineLoop() {
         b.x[i] += rumble.x[i] * 0.5f;
     filter(b, lowPass(6000));
     filter(b, highPass(25));
-    return toPcm(b, 0.8f);
+    return toPcm(b, 0.95f);
 }
 
 Pcm engineStart() {
@@ -462,6 +470,19 @@ Pcm airBrake() {
     }
     fadeEnds(b);
     return toPcm(b, 0.7f);
+}
+
+Pcm tyreScrub() {
+    Buf b(1.0, true);
+    Noise rng(127);
+    for (size_t k = 0; k < b.n(); ++k) {
+        double t = double(k) / kRate;
+        // The tread grips and lets go: a judder at a whole number of cycles a loop.
+        b.x[k] = rng.next() * float(0.7 + 0.3 * std::sin(kTau * 14 * t));
+    }
+    filter(b, bandPass(700, 0.6));
+    filter(b, lowPass(2500));
+    return toPcm(b, 0.6f);
 }
 
 double noteHz(int midi) {
@@ -675,6 +696,7 @@ Pcm makeBuiltInClip(std::string_view name) {
         {"suspension_thump", suspensionThump},
         {"collision_knock", collisionKnock},
         {"air_brake", airBrake},
+        {"tyre_scrub", tyreScrub},
         {"stinger_win", stingerWin},
         {"stinger_lose", stingerLose},
         {"button_click", buttonClick},

@@ -27,12 +27,17 @@ struct ClipLoad {
     bool follows() const { return loadPitch > idlePitch; }
 };
 
+// Where a clip sits in the mix: the engine leads, machine sounds (hydraulics, the reverse
+// alarm) sit above it, the music steps back while a machine works.
+enum class MixBus { Effect, Engine, Machine, Music, Ui };
+
 struct BuiltInClip {
     const char* name;
     bool loop;     // made to repeat without a seam
     bool spatial;  // false: heard flat, wherever its source stands (music, stingers, clicks)
     ClipLoad load; // the identity for clips that do not follow the pitch
     const char* madeOf;
+    MixBus bus = MixBus::Effect;
 };
 
 // Every built-in clip, in a fixed order.

@@ -1,10 +1,10 @@
 #include "platform/scene_io/Recording.h"
 
+#include "platform/core/AppState.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
-#include "platform/scene_io/AppState.h"
 #include "platform/ui/Ui.h"
 
 #include <fstream>

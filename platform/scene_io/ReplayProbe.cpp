@@ -1,11 +1,11 @@
 #include "platform/scene_io/ReplayProbe.h"
 
+#include "platform/core/AppState.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Render.h"
-#include "platform/scene_io/AppState.h"
 #include "platform/ui/Ui.h"
 
 #include <cmath>

@@ -150,10 +150,10 @@ INSTANTIATE_TEST_SUITE_P(
                  }},
         Contrast{"FartherIsQuieter", "hydraulic_whine",
                  [](hy::AudioSource& s, OutputTest&) {
-                     s.transform().setPosition({0, 0, 6});
+                     s.transform().setPosition({0, 0, 20});
                  },
                  [](hy::AudioSource& s, OutputTest&) {
-                     s.transform().setPosition({0, 0, 60});
+                     s.transform().setPosition({0, 0, 200});
                  },
                  [](const Mix& near, const Mix& far) {
                      EXPECT_LT(far.level(), near.level() * 0.2);
@@ -196,6 +196,27 @@ TEST_F(OutputTest, OneShotsPlayOverTheLoopAndEnd) {
     EXPECT_GT(listen::rms(m.left, 0, kRate / 2), 0.01);
     EXPECT_EQ(listen::rms(m.left, size_t(kRate * 1.2)), 0);
     EXPECT_EQ(out.voicesInUse(), 0);
+}
+
+// A one-shot plays at the source's volume times its own scale, both clamped to [0, 1].
+TEST_F(OutputTest, AOneShotsLevelIsTheSourceVolumeTimesItsScale) {
+    struct Case {
+        float volume, scale;
+        double ratio; // of the level at volume 1, scale 1
+    } cases[] = {{1, 0.5f, 0.5}, {0.5f, 1, 0.5}, {0.5f, 0.5f, 0.25}, {1, 3, 1}, {0.25f, 0, 0}};
+    hy::AudioSource& s = source("Truck", "horn");
+    s.playOneShot({"horn"});
+    double full = listen::rms(run(0.5, 0.05).left);
+    ASSERT_GT(full, 0.005);
+    run(1.2); // the horn ends
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "volume " << c.volume << ", scale " << c.scale);
+        s.volume = c.volume;
+        s.playOneShot({"horn"}, c.scale);
+        double level = listen::rms(run(0.5, 0.05).left);
+        EXPECT_NEAR(level / full, c.ratio, 0.04);
+        run(1.2);
+    }
 }
 
 TEST_F(OutputTest, ButtonClicksPlayFlatAndNotAfterAPause) {

@@ -3,12 +3,12 @@
 // their buttons, a panel over what it covers) rather than for exact pixels.
 
 #include "platform/core/Scene.h"
-#include "platform/render/Icons.h"
 #include "platform/render/Mat4.h"
 #include "platform/render/Render.h"
-#include "platform/render/Window.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiLayout.h"
+#include "platform/window/Icons.h"
+#include "platform/window/Window.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -294,6 +294,29 @@ TEST_F(LookTest, MultisamplingSoftensASlantedEdge) {
     renderSettings().quality = 2;
     Picture soft = shoot();
     EXPECT_GT(between(soft), between(hard) + 40) << between(soft) << " vs " << between(hard);
+}
+
+// Culling must use the scaled bounds: long or tall scaled boxes whose centres sit outside the
+// view still show the part that reaches into it, and a box wholly outside is left out.
+TEST_F(LookTest, ScaledMeshesAreCulledByTheirScaledBounds) {
+    struct Case {
+        const char* what;
+        Vec3 pos, scale;
+        Vec3 seenAt; // a point of the box inside the view
+    } cases[] = {
+        {"long along x, centre far right", {40, 0.5f, 5}, {80, 1, 1}, {2, 0.5f, 5}},
+        {"tall, centre high above", {0, 40, 6}, {1, 80, 1}, {0, 2, 6}},
+        {"deep along z, centre behind the camera", {-2, 0.5f, -40}, {1, 1, 90}, {-2, 0.5f, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MeshRenderer& bar = box("Bar", "Red", {0.9f, 0.05f, 0.05f, 1}, c.pos, c.scale);
+        SHOOT(p);
+        Picture::Rgb px = seen(p, c.seenAt);
+        EXPECT_GT(px.r, 2 * px.g + 20) << px.r << "," << px.g << "," << px.b;
+        destroy(bar.object());
+        rt.frame(1.0 / 60);
+    }
 }
 
 // The on-screen layer over a black backdrop: what is drawn where.

@@ -4,8 +4,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/render/Render.h"
-#include "platform/render/Window.h"
 #include "platform/ui/Ui.h"
+#include "platform/window/Window.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>

@@ -78,6 +78,34 @@ class ReplayTest : public ::testing::Test {
     std::string out, err;
 };
 
+// How expectations compare numbers: the same 32-bit float, within a default tolerance for
+// positions and angles (angles modulo 360), or within the tolerance a line gives.
+TEST_F(ReplayTest, NumbersMatchAsFloatsOrWithinTheirTolerance) {
+    struct Case {
+        const char* line;
+        int code;
+    } cases[] = {
+        {"expect position Probe [1, 2, 3]", 0},
+        {"expect position Probe [1, 2, 3.00005]", 0},
+        {"expect position Probe [1, 2, 3.001]", 1},
+        {"expect position Probe [1.001, 2, 3] ~0.01", 0},
+        {"expect position Probe [1.1, 2, 3] ~0.01", 1},
+        {"expect rotation Probe/Arm [0, 90, 0]", 0},
+        {"expect rotation Probe/Arm [359.9999, 90.0005, 0]", 0},
+        {"expect rotation Probe/Arm [360, 450, -360]", 0},
+        {"expect rotation Probe/Arm [0, 89.99, 0]", 1},
+        {"expect field Probe AudioSource volume 0.5", 0},
+        {"expect field Probe AudioSource volume 0.5001", 1},
+        {"expect field Probe AudioSource volume 0.5001 ~0.001", 0},
+        {"expect field Probe AudioSource volume 0.6 ~0.001", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        err.clear();
+        EXPECT_EQ(play(std::string("scene probe_basic\nframes 1\n") + c.line + "\n"), c.code) << err;
+    }
+}
+
 TEST_F(ReplayTest, BadLinesAreFoundBeforeAnythingRuns) {
     struct Case {
         const char* line;

@@ -1,4 +1,4 @@
-#include "platform/scene_io/AppState.h"
+#include "platform/core/AppState.h"
 
 #include <vector>
 

@@ -12,7 +12,7 @@ struct ImFont;
 
 namespace hy {
 
-// Draws icon `name` (platform/render/Icons.h) centred at cx, cy inside a box w x h, turned by
+// Draws icon `name` (platform/window/Icons.h) centred at cx, cy inside a box w x h, turned by
 // `turn` radians (clockwise on screen). False when the name is no icon.
 bool drawIcon(ImDrawList* dl, float cx, float cy, float w, float h, unsigned col, std::string_view name,
               float turn = 0);

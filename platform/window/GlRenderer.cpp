@@ -1,4 +1,4 @@
-#include "platform/render/GlRenderer.h"
+#include "platform/window/GlRenderer.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>

@@ -1,6 +1,6 @@
-#include "platform/render/Window.h"
+#include "platform/window/Window.h"
 
-#include "platform/scene_io/AppState.h"
+#include "platform/core/AppState.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -14,13 +14,13 @@
 #include "platform/core/Scene.h"
 #include "platform/input/Gamepad.h"
 #include "platform/input/Input.h"
-#include "platform/render/GlRenderer.h"
 #include "platform/render/Render.h"
-#include "platform/render/UiRenderer.h"
 #include "platform/render/WindowConfig.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiPointers.h"
+#include "platform/window/GlRenderer.h"
+#include "platform/window/UiRenderer.h"
 
 #include <array>
 #include <cmath>
