@@ -8,6 +8,8 @@
 
 #include "platform/physics/PhysicsWorld.h"
 
+#include <algorithm>
+
 namespace hy {
 
 RigidBody* PhysicsWorld::bearerOf(RigidBody* connected) const {
@@ -38,6 +40,23 @@ void PhysicsWorld::readMountReactions() {
         if (auto* c = dynamic_cast<ConfigurableJoint*>(j)) J = c->impl();
         if (auto* f = dynamic_cast<FixedJoint*>(j)) J = f->impl();
         if (J && J->built && J->bearer) J->connected->impl()->carried += J->feedback.m_appliedForceBodyB;
+    }
+}
+
+void PhysicsWorld::forgetMovedPartContacts(const btRigidBody& body, const std::vector<int>& parts) {
+    if (parts.empty()) return;
+    int n = dispatcher_->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        bool first = m->getBody0() == &body;
+        if (!first && m->getBody1() != &body) continue;
+        // Against the ground and other fixed geometry; a moving body's own pass renews them.
+        if (!(first ? m->getBody1() : m->getBody0())->isStaticObject()) continue;
+        for (int k = m->getNumContacts() - 1; k >= 0; --k) {
+            const btManifoldPoint& p = m->getContactPoint(k);
+            int part = first ? p.m_index0 : p.m_index1;
+            if (std::find(parts.begin(), parts.end(), part) != parts.end()) m->removeContactPoint(k);
+        }
     }
 }
 

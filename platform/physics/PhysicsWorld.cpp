@@ -908,6 +908,7 @@ void PhysicsWorld::syncPoses() {
         // Colliders that moved within their body (only those on objects below it can).
         if (!I.partsBelow) continue;
         bool moved = false;
+        movedParts_.clear();
         for (size_t i = 0; i < I.parts.size(); ++i) {
             Collider& c = *I.parts[i];
             unsigned long cs = chainStamp(c.transform(), &b->transform());
@@ -916,6 +917,7 @@ void PhysicsWorld::syncPoses() {
             btTransform child =
                 shift(-I.com) * (poseOf(b->transform()).inverse() * colliderPose(c, btVector3(0, 0, 0)));
             I.shape->updateChildTransform(int(i), child, false);
+            movedParts_.push_back(int(i));
             moved = true;
         }
         if (moved) {
@@ -923,11 +925,7 @@ void PhysicsWorld::syncPoses() {
             world_->updateSingleAabb(&r);
             // A part moved within a resting body (a leg set down) must be met by the ground.
             if (!I.kinematic) r.activate(true);
-            // Contacts kept from before hold the part's old place: a leg raised off an endless
-            // ground (whose bounds always overlap it) would go on carrying the body.
-            if (r.getBroadphaseHandle())
-                world_->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
-                    r.getBroadphaseHandle(), dispatcher_.get());
+            forgetMovedPartContacts(r, movedParts_);
         }
     }
     for (Collider* c : looseColliders_) {

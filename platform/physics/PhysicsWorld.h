@@ -164,6 +164,12 @@ class PhysicsWorld : public SceneSystem {
     RigidBody* bearerOf(RigidBody* connected) const;
     void followMountedParts();
     void readMountReactions();
+    // Contact points with fixed geometry kept on parts of a body that moved within it hold
+    // the parts' old places (a leg raised off an endless ground, whose bounds always overlap
+    // it, would go on carrying the body): they are let go, and the next pass finds the parts
+    // where they are.
+    void forgetMovedPartContacts(const btRigidBody& body, const std::vector<int>& parts);
+    std::vector<int> movedParts_;
     void gatherEvents();
     void dispatch(std::vector<Event>& events);
     void settle(const std::vector<Event>& delivered);
