@@ -62,7 +62,7 @@ start_game() {
   stop_game
   rm -rf "$WORK/data" "$REPORT"
   : >"$LOG"
-  "$GAME" --scene "$1" --size 1280x720 --mute --data-dir "$WORK/data" --controls-report "$REPORT" \
+  "$GAME" --scene "$1" --size 1280x720 --quality 0 --mute --data-dir "$WORK/data" --controls-report "$REPORT" \
     >>"$LOG" 2>&1 &
   GPID=$!
   for _ in $(seq 600); do [ -s "$REPORT" ] && break; sleep 0.05; done
@@ -78,7 +78,7 @@ start_game() {
 report_frame() { awk -F'\t' '$1 == "frame" { print $2; exit }' "$REPORT" 2>/dev/null; }
 report_body() { grep -v "^frame" "$REPORT" 2>/dev/null; }
 
-# Until the drawn layer has stayed the same for 20 frames (a click's panel, a scene load,
+# Until the drawn layer has stayed the same for 12 frames (a click's panel, a scene load,
 # a question that comes up after the first frames), counted in frames, not seconds, so a
 # slow machine waits longer. At most 20 s.
 settle() {
@@ -93,7 +93,7 @@ settle() {
     if [ "$b" != "$body" ]; then
       body=$b
       since=$now
-    elif [ -n "$now" ] && [ -n "$since" ] && [ $((now - since)) -ge 20 ]; then
+    elif [ -n "$now" ] && [ -n "$since" ] && [ $((now - since)) -ge 12 ]; then
       return
     fi
   done
