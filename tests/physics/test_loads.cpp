@@ -415,7 +415,8 @@ TEST(CraneLoads, HeavyLoadsHangSteadilyWithoutTumbling) {
         for (int i = 0; i < 10 * 60; ++i) {
             y.run(kDt);
             Quat q = y.load->transform().rotation();
-            float d = std::fabs(dot(Vec3{q.x, q.y, q.z}, Vec3{settled.x, settled.y, settled.z}) + q.w * settled.w);
+            float d =
+                std::fabs(dot(Vec3{q.x, q.y, q.z}, Vec3{settled.x, settled.y, settled.z}) + q.w * settled.w);
             worst = std::max(worst, 2 * deg(std::acos(std::min(d, 1.0f))));
         }
         float clear = y.load->transform().position().y - 1.3f;
