@@ -9,6 +9,8 @@
 #include "progress/Keys.h"
 #include "progress/SelectScreens.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 void dlog(const std::string& s) {
     hy::log::debug(s);

@@ -3,6 +3,8 @@
 #include "platform/core/Log.h"
 #include "platform/sdk/AdService.h"
 
+#include <nlohmann/json.hpp>
+
 HY_REGISTER(GoogleUmpController) {
     t.property<hy::Json>("_consentForm", [](const GoogleUmpController& c) {
         return c.holdsForm() ? hy::Json("loaded") : hy::Json(nullptr);

@@ -1,6 +1,5 @@
 #include "ads/odulsure.h"
 
-#include "progress/LevelOutcome.h"
 #include "progress/TimeDown.h"
 
 HY_REGISTER(odulsure) {
@@ -10,8 +9,8 @@ HY_REGISTER(odulsure) {
 }
 
 void odulsure::rewardads_show() {
-    // No video for a lost level: the minutes could not bring it back.
-    if (outcome::lost()) return;
+    // A video only where its minutes would count: a running level, or one its clock lost.
+    if (!TimeDown::canExtend()) return;
     rewardads_showImpl();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/core/Registry.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Render.h"
+#include "vehicles/CraneLinks.h"
 
 #include <array>
 
@@ -14,9 +15,12 @@ class InfoPanelCrane;
 class CarControllerCrane;
 class HookCrane;
 
-class CraneController : public hy::Behaviour {
+class CraneController : public CraneModeLink {
     HY_TYPE(CraneController)
   public:
+    void setCraneMode(bool on) override { onOffCrane_Bool = on; }
+    bool hookStowed() const override { return onHook_Bool; }
+
     KeyController* keyControllerScript = nullptr;
     ONOFFTruckCrane* oNOFFTruckCraneScripr = nullptr;
     InfoPanelCrane* InfoPanelCraneScript = nullptr;

@@ -4,8 +4,9 @@
 
 #include "platform/core/Registry.h"
 #include "platform/ui/Ui.h"
+#include "vehicles/CraneLinks.h"
 
-class InfoPanelCrane : public hy::Behaviour {
+class InfoPanelCrane : public CranePanelLink {
     HY_TYPE(InfoPanelCrane)
   public:
     hy::Image* panelCraneIm = nullptr;
@@ -49,7 +50,7 @@ class InfoPanelCrane : public hy::Behaviour {
     void IndicatorCranePos2();
     void InMeter();
     void OnOffHoohIndicator();
-    void PanelCrane();
-    void IconPanelCrane();
-    void StartCraneText();
+    void PanelCrane() override;
+    void IconPanelCrane() override;
+    void StartCraneText() override;
 };

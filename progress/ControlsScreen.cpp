@@ -4,6 +4,8 @@
 #include "platform/input/Controls.h"
 #include "platform/input/Gamepad.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 hy::Scene* scene() {

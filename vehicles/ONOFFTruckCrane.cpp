@@ -1,12 +1,11 @@
 #include "vehicles/ONOFFTruckCrane.h"
 
-#include "crane/CraneController.h"
-#include "crane/InfoPanelCrane.h"
 #include "platform/core/Log.h"
 #include "platform/physics/Physics.h"
 #include "vehicles/CameraOrbitCar.h"
 #include "vehicles/CarControllerCrane.h"
 #include "vehicles/CarControllerTruck.h"
+#include "vehicles/CraneLinks.h"
 #include "vehicles/KeyController.h"
 #include "vehicles/Trailer.h"
 
@@ -92,12 +91,12 @@ void ONOFFTruckCrane::onFrame() {
 }
 
 void ONOFFTruckCrane::craneMode(bool on) {
-    if (craneControllerScript) craneControllerScript->onOffCrane_Bool = on;
+    if (craneControllerScript) craneControllerScript->setCraneMode(on);
     if (carControllerCrane) {
         carControllerCrane->blockCarController = !on;
         carControllerCrane->minPitch = on ? 0.75f : 1.0f;
     }
-    if (craneController) craneController->onOffCrane_Bool = on;
+    if (craneController) craneController->setCraneMode(on);
     if (InfoPanelCraneScript) InfoPanelCraneScript->StartCraneText();
     keyOnCrane_Bool = !on;
 }
@@ -151,8 +150,8 @@ void ONOFFTruckCrane::StartCrane() {
             InfoPanelCraneScript->PanelCrane();
             InfoPanelCraneScript->IconPanelCrane();
         }
-        if (craneControllerScript && !craneControllerScript->onHook_Bool)
-            craneControllerScript->onOffCrane_Bool = true;
+        if (craneControllerScript && !craneControllerScript->hookStowed())
+            craneControllerScript->setCraneMode(true);
         startCrane_Bool = false;
     } else {
         enable(carControllerCrane, false);
@@ -164,7 +163,7 @@ void ONOFFTruckCrane::StartCrane() {
         onBlockCrane_Bool = true;
         if (carControllerCrane) carControllerCrane->keyHorn_Bool = false;
         turnIndicatorIE_Start_Bool = false;
-        if (craneController) craneController->onOffCrane_Bool = false;
+        if (craneController) craneController->setCraneMode(false);
         if (InfoPanelCraneScript) {
             InfoPanelCraneScript->PanelCrane();
             InfoPanelCraneScript->IconPanelCrane();
@@ -174,8 +173,8 @@ void ONOFFTruckCrane::StartCrane() {
 }
 
 void ONOFFTruckCrane::CheckONHook() {
-    if (craneControllerScript && !craneControllerScript->onHook_Bool)
-        craneControllerScript->onOffCrane_Bool = true;
+    if (craneControllerScript && !craneControllerScript->hookStowed())
+        craneControllerScript->setCraneMode(true);
 }
 
 hy::Routine ONOFFTruckCrane::StartEngineIE() {

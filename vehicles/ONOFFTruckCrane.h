@@ -13,8 +13,8 @@ class CameraOrbitCar;
 class CarControllerTruck;
 class CarControllerCrane;
 class Trailer;
-class CraneController;
-class InfoPanelCrane;
+class CraneModeLink;
+class CranePanelLink;
 
 class ONOFFTruckCrane : public hy::Behaviour {
     HY_TYPE(ONOFFTruckCrane)
@@ -78,7 +78,7 @@ class ONOFFTruckCrane : public hy::Behaviour {
     bool keyOnCrane_Bool = true;
 
   public:
-    CraneController* craneControllerScript = nullptr;
+    CraneModeLink* craneControllerScript = nullptr;
 
   private:
     bool onCameraCabine_Bool = true;
@@ -101,8 +101,8 @@ class ONOFFTruckCrane : public hy::Behaviour {
     bool turnIndicatorIE_Start_Bool = false;
 
   public:
-    CraneController* craneController = nullptr;
-    InfoPanelCrane* InfoPanelCraneScript = nullptr;
+    CraneModeLink* craneController = nullptr;
+    CranePanelLink* InfoPanelCraneScript = nullptr;
 
     void onFrame() override;
 

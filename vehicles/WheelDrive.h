@@ -7,6 +7,8 @@
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
 
+#include <nlohmann/json.hpp>
+
 #include <vector>
 
 namespace wheeldrive {
@@ -56,9 +58,9 @@ std::vector<WheelData> setupAll(const std::vector<hy::Transform*>& modelsF,
 template <class WheelData> hy::Json wheelsJson(const std::vector<WheelData>& wheels) {
     hy::Json a = hy::Json::array();
     for (auto& w : wheels)
-        a.push_back({{"wheelTransform", hy::ValueTraits<hy::Transform*>::write(w.wheelTransform)},
-                     {"col", hy::ValueTraits<hy::PhysicsWheel*>::write(w.col)},
-                     {"wheelStartPos", hy::ValueTraits<hy::Vec3>::write(w.wheelStartPos)},
+        a.push_back({{"wheelTransform", hy::toJson(w.wheelTransform)},
+                     {"col", hy::toJson(w.col)},
+                     {"wheelStartPos", hy::toJson(w.wheelStartPos)},
                      {"rotation", w.rotation}});
     return a;
 }

@@ -5,6 +5,8 @@
 #include "vehicles/KeyController.h"
 #include "vehicles/WheelDrive.h"
 
+#include <nlohmann/json.hpp>
+
 WheeledController::WheelData WheeledController::SetupWheels(hy::Transform* wheel, hy::PhysicsWheel* col) {
     WheelData d;
     d.wheelTransform = wheel;

@@ -7,6 +7,8 @@
 #include "platform/core/Registry.h"
 #include "platform/physics/Physics.h"
 
+#include <nlohmann/json.hpp>
+
 #include <vector>
 
 class KeyController;

@@ -2,6 +2,8 @@
 
 #include "platform/core/Log.h"
 
+#include <nlohmann/json.hpp>
+
 #include <set>
 #include <vector>
 
@@ -92,6 +94,10 @@ void AudioSource::onLiveChanged(bool live) {
         startedOnce_ = true;
         play();
     }
+}
+
+void ValueTraits<AudioClip>::write(const AudioClip& v, Json& out) {
+    out = v.name.empty() ? Json(nullptr) : Json(v.name);
 }
 
 std::string ValueTraits<AudioClip>::read(const Json& j, AudioClip& v, const ResolveContext&) {

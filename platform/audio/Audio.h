@@ -101,7 +101,7 @@ void setAudioSink(AudioSink* sink);
 template <> struct ValueTraits<AudioClip> {
     static std::string kind() { return "a clip name"; }
     static std::string read(const Json& j, AudioClip& v, const ResolveContext&);
-    static Json write(const AudioClip& v) { return v.name.empty() ? Json(nullptr) : Json(v.name); }
+    static void write(const AudioClip& v, Json& out);
 };
 
 } // namespace hy

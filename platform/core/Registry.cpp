@@ -3,6 +3,8 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -29,6 +31,60 @@ bool readFloat(const Json& j, float& out) {
     return std::isfinite(out);
 }
 } // namespace
+
+namespace json_ops {
+bool isArray(const Json& j) {
+    return j.is_array();
+}
+size_t size(const Json& j) {
+    return j.size();
+}
+const Json& at(const Json& j, size_t i) {
+    return j[i];
+}
+void makeArray(Json& j) {
+    j = Json::array();
+}
+Json& append(Json& j) {
+    j.push_back(nullptr);
+    return j.back();
+}
+bool readString(const Json& j, std::string& out) {
+    if (!j.is_string()) return false;
+    out = j.get<std::string>();
+    return true;
+}
+bool readInteger(const Json& j, long long& out) {
+    if (!j.is_number_integer()) return false;
+    out = j.get<long long>();
+    return true;
+}
+void setString(Json& j, const char* s) {
+    j = s;
+}
+void setInteger(Json& j, long long v) {
+    j = v;
+}
+} // namespace json_ops
+
+JsonBox::JsonBox() : p_(std::make_unique<Json>()) {}
+JsonBox::JsonBox(const Json& j) : p_(std::make_unique<Json>(j)) {}
+JsonBox::JsonBox(const JsonBox& o) : p_(std::make_unique<Json>(*o.p_)) {}
+JsonBox& JsonBox::operator=(const JsonBox& o) {
+    if (this != &o) *p_ = *o.p_;
+    return *this;
+}
+JsonBox::JsonBox(JsonBox&& o) : p_(std::make_unique<Json>()) {
+    p_.swap(o.p_);
+}
+JsonBox& JsonBox::operator=(JsonBox&& o) {
+    if (this != &o) {
+        p_.swap(o.p_);
+        *o.p_ = nullptr;
+    }
+    return *this;
+}
+JsonBox::~JsonBox() = default;
 
 std::string describeJson(const Json& j) {
     std::string s = j.dump();
@@ -107,7 +163,9 @@ std::optional<Json> getField(const Component& c, std::string_view field) {
     const TypeInfo* t = c.type();
     const FieldInfo* f = t ? t->field(field) : nullptr;
     if (!f) return std::nullopt;
-    return f->get(c);
+    Json out;
+    f->get(c, out);
+    return out;
 }
 
 std::string callHandler(Component& c, std::string_view handler, const Json& arg, const ResolveContext& ctx) {
@@ -141,8 +199,8 @@ std::string readObjectRef(const Json& j, SceneObject*& out, const ResolveContext
     return {};
 }
 
-Json writeObjectRef(const SceneObject* o) {
-    return o ? Json(o->path()) : Json(nullptr);
+void writeObjectRef(const SceneObject* o, Json& out) {
+    out = o ? Json(o->path()) : Json(nullptr);
 }
 
 // ---- value forms ----
@@ -211,8 +269,8 @@ std::string ValueTraits<Quat>::read(const Json& j, Quat& v, const ResolveContext
     return {};
 }
 
-Json ValueTraits<Quat>::write(Quat v) {
-    return ValueTraits<Vec3>::write(v.eulerAngles());
+void ValueTraits<Quat>::write(Quat v, Json& out) {
+    ValueTraits<Vec3>::write(v.eulerAngles(), out);
 }
 
 std::string ValueTraits<Color>::read(const Json& j, Color& v, const ResolveContext&) {
@@ -241,6 +299,38 @@ std::string ValueTraits<Color>::read(const Json& j, Color& v, const ResolveConte
         if (!readFloat(j[i], c[i]) || c[i] < 0 || c[i] > 1) return expected(kind(), j);
     v = {c[0], c[1], c[2], c[3]};
     return {};
+}
+
+void ValueTraits<bool>::write(bool v, Json& out) {
+    out = v;
+}
+void ValueTraits<int>::write(int v, Json& out) {
+    out = v;
+}
+void ValueTraits<float>::write(float v, Json& out) {
+    out = v;
+}
+void ValueTraits<double>::write(double v, Json& out) {
+    out = v;
+}
+void ValueTraits<std::string>::write(const std::string& v, Json& out) {
+    out = v;
+}
+void ValueTraits<Vec2>::write(Vec2 v, Json& out) {
+    out = Json::array({v.x, v.y});
+}
+void ValueTraits<Vec3>::write(Vec3 v, Json& out) {
+    out = Json::array({v.x, v.y, v.z});
+}
+void ValueTraits<Color>::write(Color v, Json& out) {
+    out = Json::array({v.r, v.g, v.b, v.a});
+}
+std::string ValueTraits<Json>::read(const Json& j, Json& v, const ResolveContext&) {
+    v = j;
+    return {};
+}
+void ValueTraits<Json>::write(const Json& v, Json& out) {
+    out = v;
 }
 
 } // namespace hy

@@ -11,10 +11,11 @@
 
 #include "platform/core/Object.h"
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <typeindex>
@@ -34,6 +35,50 @@ struct ResolveContext {
 // Describes a value in error messages: "123", "\"abc\"", "[1, 2]".
 std::string describeJson(const Json& j);
 
+// The few value operations the templates below need, out of line so that this header (seen by
+// nearly every file) only forward-declares the JSON type. Files that build JSON include
+// <nlohmann/json.hpp> themselves.
+namespace json_ops {
+bool isArray(const Json& j);
+size_t size(const Json& j);
+const Json& at(const Json& j, size_t i);
+void makeArray(Json& j);
+Json& append(Json& j); // a null element at the end
+bool readString(const Json& j, std::string& out);
+bool readInteger(const Json& j, long long& out);
+void setString(Json& j, const char* s);
+void setInteger(Json& j, long long v);
+} // namespace json_ops
+
+// A JSON value held by pointer, so that a struct can carry one without the full JSON header.
+class JsonBox {
+  public:
+    JsonBox();
+    JsonBox(const Json& j);
+    // Any value a Json is made from (nullptr, numbers, strings); needs the full JSON header.
+    template <class V, class J = Json>
+    requires(!std::is_same_v<std::remove_cvref_t<V>, JsonBox> &&
+             !std::is_same_v<std::remove_cvref_t<V>, Json>) JsonBox(V&& v)
+        : JsonBox(static_cast<const J&>(J(std::forward<V>(v)))) {}
+    JsonBox(const JsonBox& o);
+    JsonBox(JsonBox&& o); // leaves `o` null, never empty
+    JsonBox& operator=(const JsonBox& o);
+    JsonBox& operator=(JsonBox&& o);
+    ~JsonBox();
+    template <class V, class J = Json>
+    requires(!std::is_same_v<std::remove_cvref_t<V>, JsonBox>) JsonBox& operator=(V&& v) {
+        static_cast<J&>(*p_) = std::forward<V>(v);
+        return *this;
+    }
+    Json& operator*() { return *p_; }
+    const Json& operator*() const { return *p_; }
+    Json* operator->() { return p_.get(); }
+    const Json* operator->() const { return p_.get(); }
+
+  private:
+    std::unique_ptr<Json> p_;
+};
+
 // Converts between field values and their scene-file form. Errors read "expected X, found Y".
 template <class T, class Enable = void> struct ValueTraits;
 
@@ -43,7 +88,7 @@ struct FieldInfo {
     bool readOnly = false;
     // Empty string on success, otherwise "expected ..., found ...".
     std::function<std::string(Component&, const Json&, const ResolveContext&)> set;
-    std::function<Json(const Component&)> get;
+    std::function<void(const Component&, Json& out)> get;
 };
 
 enum class ArgKind { None, Bool, Int, Float, String, Object };
@@ -94,8 +139,8 @@ template <class T> struct TypeBuilder {
         f.set = [member](Component& c, const Json& j, const ResolveContext& ctx) {
             return ValueTraits<M>::read(j, static_cast<T&>(c).*member, ctx);
         };
-        f.get = [member](const Component& c) {
-            return ValueTraits<M>::write(static_cast<const T&>(c).*member);
+        f.get = [member](const Component& c, Json& out) {
+            ValueTraits<M>::write(static_cast<const T&>(c).*member, out);
         };
         info.fields.push_back(std::move(f));
         return *this;
@@ -108,8 +153,8 @@ template <class T> struct TypeBuilder {
         f.name = name;
         f.kind = ValueTraits<V>::kind();
         f.readOnly = !setter;
-        f.get = [getter](const Component& c) {
-            return ValueTraits<V>::write(getter(static_cast<const T&>(c)));
+        f.get = [getter](const Component& c, Json& out) {
+            ValueTraits<V>::write(getter(static_cast<const T&>(c)), out);
         };
         if (setter)
             f.set = [setter](Component& c, const Json& j, const ResolveContext& ctx) {
@@ -185,55 +230,52 @@ template <class T> bool registerType(const char* name, void (*fn)(TypeBuilder<T>
 template <> struct ValueTraits<bool> {
     static std::string kind() { return "a boolean"; }
     static std::string read(const Json& j, bool& v, const ResolveContext&);
-    static Json write(bool v) { return v; }
+    static void write(bool v, Json& out);
 };
 template <> struct ValueTraits<int> {
     static std::string kind() { return "an integer"; }
     static std::string read(const Json& j, int& v, const ResolveContext&);
-    static Json write(int v) { return v; }
+    static void write(int v, Json& out);
 };
 template <> struct ValueTraits<float> {
     static std::string kind() { return "a number"; }
     static std::string read(const Json& j, float& v, const ResolveContext&);
-    static Json write(float v) { return v; }
+    static void write(float v, Json& out);
 };
 template <> struct ValueTraits<double> {
     static std::string kind() { return "a number"; }
     static std::string read(const Json& j, double& v, const ResolveContext&);
-    static Json write(double v) { return v; }
+    static void write(double v, Json& out);
 };
 template <> struct ValueTraits<std::string> {
     static std::string kind() { return "a string"; }
     static std::string read(const Json& j, std::string& v, const ResolveContext&);
-    static Json write(const std::string& v) { return v; }
+    static void write(const std::string& v, Json& out);
 };
 template <> struct ValueTraits<Vec2> {
     static std::string kind() { return "a 2-vector"; }
     static std::string read(const Json& j, Vec2& v, const ResolveContext&);
-    static Json write(Vec2 v) { return Json::array({v.x, v.y}); }
+    static void write(Vec2 v, Json& out);
 };
 template <> struct ValueTraits<Vec3> {
     static std::string kind() { return "a 3-vector"; }
     static std::string read(const Json& j, Vec3& v, const ResolveContext&);
-    static Json write(Vec3 v) { return Json::array({v.x, v.y, v.z}); }
+    static void write(Vec3 v, Json& out);
 };
 template <> struct ValueTraits<Quat> {
     static std::string kind() { return "a rotation [x, y, z] in degrees"; }
     static std::string read(const Json& j, Quat& v, const ResolveContext&);
-    static Json write(Quat v);
+    static void write(Quat v, Json& out);
 };
 template <> struct ValueTraits<Color> {
     static std::string kind() { return "a colour [r, g, b, a] or \"#RRGGBBAA\""; }
     static std::string read(const Json& j, Color& v, const ResolveContext&);
-    static Json write(Color v) { return Json::array({v.r, v.g, v.b, v.a}); }
+    static void write(Color v, Json& out);
 };
 template <> struct ValueTraits<Json> {
     static std::string kind() { return "a value"; }
-    static std::string read(const Json& j, Json& v, const ResolveContext&) {
-        v = j;
-        return {};
-    }
-    static Json write(const Json& v) { return v; }
+    static std::string read(const Json& j, Json& v, const ResolveContext&);
+    static void write(const Json& v, Json& out);
 };
 
 // Enums: specialise EnumNames<E> with a `values` array of {name, value} pairs, or use HY_ENUM.
@@ -251,38 +293,40 @@ template <class E> struct ValueTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
         return s;
     }
     static std::string read(const Json& j, E& v, const ResolveContext&) {
-        if (j.is_string()) {
+        std::string name;
+        long long x = 0;
+        if (json_ops::readString(j, name)) {
             for (auto& [n, e] : EnumNames<E>::values)
-                if (j.get<std::string>() == n) {
+                if (name == n) {
                     v = e;
                     return {};
                 }
-        } else if (j.is_number_integer()) {
+        } else if (json_ops::readInteger(j, x)) {
             for (auto& [n, e] : EnumNames<E>::values)
-                if (static_cast<long long>(e) == j.get<long long>()) {
+                if (static_cast<long long>(e) == x) {
                     v = e;
                     return {};
                 }
         }
         return "expected " + kind() + ", found " + describeJson(j);
     }
-    static Json write(E v) {
+    static void write(E v, Json& out) {
         for (auto& [n, e] : EnumNames<E>::values)
-            if (e == v) return n;
-        return static_cast<long long>(v);
+            if (e == v) return json_ops::setString(out, n);
+        json_ops::setInteger(out, static_cast<long long>(v));
     }
 };
 
 // References: objects, transforms and components, written as paths.
 std::string readObjectRef(const Json& j, SceneObject*& out, const ResolveContext& ctx);
-Json writeObjectRef(const SceneObject* o);
+void writeObjectRef(const SceneObject* o, Json& out);
 
 template <> struct ValueTraits<SceneObject*> {
     static std::string kind() { return "an object path or null"; }
     static std::string read(const Json& j, SceneObject*& v, const ResolveContext& ctx) {
         return readObjectRef(j, v, ctx);
     }
-    static Json write(const SceneObject* v) { return writeObjectRef(v); }
+    static void write(const SceneObject* v, Json& out) { writeObjectRef(v, out); }
 };
 template <> struct ValueTraits<Transform*> {
     static std::string kind() { return "an object path or null"; }
@@ -292,7 +336,7 @@ template <> struct ValueTraits<Transform*> {
         if (e.empty()) v = o ? &o->transform() : nullptr;
         return e;
     }
-    static Json write(const Transform* v) { return writeObjectRef(v ? &v->object() : nullptr); }
+    static void write(const Transform* v, Json& out) { writeObjectRef(v ? &v->object() : nullptr, out); }
 };
 template <class C>
 struct ValueTraits<C*, std::enable_if_t<std::is_base_of_v<Component, C> && !std::is_same_v<C, Component>>> {
@@ -314,50 +358,57 @@ struct ValueTraits<C*, std::enable_if_t<std::is_base_of_v<Component, C> && !std:
         v = c;
         return {};
     }
-    static Json write(const C* v) { return writeObjectRef(v ? &v->object() : nullptr); }
+    static void write(const C* v, Json& out) { writeObjectRef(v ? &v->object() : nullptr, out); }
 };
 
 template <class V> struct ValueTraits<std::vector<V>> {
     static std::string kind() { return "a list of " + ValueTraits<V>::kind(); }
     static std::string read(const Json& j, std::vector<V>& out, const ResolveContext& ctx) {
-        if (!j.is_array()) return "expected " + kind() + ", found " + describeJson(j);
+        if (!json_ops::isArray(j)) return "expected " + kind() + ", found " + describeJson(j);
         std::vector<V> tmp;
-        tmp.reserve(j.size());
-        for (size_t i = 0; i < j.size(); ++i) {
+        size_t n = json_ops::size(j);
+        tmp.reserve(n);
+        for (size_t i = 0; i < n; ++i) {
             V v{};
-            std::string e = ValueTraits<V>::read(j[i], v, ctx);
+            std::string e = ValueTraits<V>::read(json_ops::at(j, i), v, ctx);
             if (!e.empty()) return "[" + std::to_string(i) + "]: " + e;
             tmp.push_back(std::move(v));
         }
         out = std::move(tmp);
         return {};
     }
-    static Json write(const std::vector<V>& v) {
-        Json a = Json::array();
+    static void write(const std::vector<V>& v, Json& out) {
+        json_ops::makeArray(out);
         for (auto& e : v)
-            a.push_back(ValueTraits<V>::write(e));
-        return a;
+            ValueTraits<V>::write(e, json_ops::append(out));
     }
 };
 template <class V, size_t N> struct ValueTraits<std::array<V, N>> {
     static std::string kind() { return "a list of " + std::to_string(N) + " of " + ValueTraits<V>::kind(); }
     static std::string read(const Json& j, std::array<V, N>& out, const ResolveContext& ctx) {
-        if (!j.is_array() || j.size() > N) return "expected " + kind() + ", found " + describeJson(j);
+        if (!json_ops::isArray(j) || json_ops::size(j) > N)
+            return "expected " + kind() + ", found " + describeJson(j);
         std::array<V, N> tmp{};
-        for (size_t i = 0; i < j.size(); ++i) {
-            std::string e = ValueTraits<V>::read(j[i], tmp[i], ctx);
+        for (size_t i = 0; i < json_ops::size(j); ++i) {
+            std::string e = ValueTraits<V>::read(json_ops::at(j, i), tmp[i], ctx);
             if (!e.empty()) return "[" + std::to_string(i) + "]: " + e;
         }
         out = std::move(tmp);
         return {};
     }
-    static Json write(const std::array<V, N>& v) {
-        Json a = Json::array();
+    static void write(const std::array<V, N>& v, Json& out) {
+        json_ops::makeArray(out);
         for (auto& e : v)
-            a.push_back(ValueTraits<V>::write(e));
-        return a;
+            ValueTraits<V>::write(e, json_ops::append(out));
     }
 };
+
+// A value in its scene-file form (J defaults to Json; the caller includes the full JSON header).
+template <class T, class J = Json> J toJson(const T& v) {
+    J j;
+    ValueTraits<T>::write(v, j);
+    return j;
+}
 
 } // namespace hy
 

@@ -1,8 +1,8 @@
 #include "platform/core/Scene.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/Material.h"
 #include "platform/core/Registry.h"
-#include "platform/render/Render.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "platform/input/Controls.h"
 
 #include "platform/core/ConfigDir.h"
+#include "platform/core/JsonFile.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Registry.h"
@@ -9,10 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -74,7 +73,8 @@ std::vector<SceneBinding> sceneBindings(const Scene* scene) {
         seenType[t->name] = true;
         for (const FieldInfo& f : t->fields) {
             if (f.kind != kKeyKind || !f.get) continue;
-            Json v = f.get(c);
+            Json v;
+            f.get(c, v);
             Key k = v.is_string() ? keyFromName(v.get<std::string>()).value_or(Key::None) : Key::None;
             out.push_back({t->name + "." + f.name, &c, f.name, k});
         }
@@ -90,24 +90,25 @@ std::string Controls::defaultPath() {
 bool Controls::load(const std::string& path) {
     choices_.clear();
     broken_ = false;
-    std::error_code ec;
-    if (path.empty() || !fs::exists(path, ec)) return true;
+    if (path.empty()) return true;
+    const std::string fallback = "using the scenes' own keys";
     auto refuse = [&](const std::string& why) {
         broken_ = true;
         choices_.clear();
-        log::error("controls: " + path + ": " + why +
-                   "; using the scenes' own keys (the file is kept until you save)");
+        refuseJsonFile(path, "controls", why, fallback);
         return false;
     };
-    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) > (1u << 20))
-        return refuse("not a controls file");
-    std::ifstream in(path, std::ios::binary);
-    Json j = Json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return refuse("not valid JSON");
+    std::optional<Json> read = readJsonFile(path, "controls", fallback);
+    if (!read) {
+        // Missing is a first start; anything else was said and is kept.
+        broken_ = jsonFileFoundBad(path);
+        return !broken_;
+    }
+    Json& j = *read;
     if (!j.contains("heavyyard") || j["heavyyard"] != "controls" || !j.contains("version") ||
         !j["version"].is_number_integer())
         return refuse("not a controls file of this game");
-    if (j["version"].get<int>() != 1) return refuse("a controls file of another version");
+    if (j["version"] != 1) return refuse("a controls file of another version");
     if (!j.contains("keys") || !j["keys"].is_object()) return refuse("expected \"keys\" to be an object");
     for (auto& [id, v] : j["keys"].items()) {
         std::optional<Key> k = v.is_string() ? keyFromName(v.get<std::string>()) : std::nullopt;
@@ -127,24 +128,7 @@ bool Controls::save(const std::string& path, bool force) {
     for (auto& [id, k] : choices_)
         keys[id] = keyName(k);
     Json j = {{"heavyyard", "controls"}, {"version", 1}, {"keys", keys}};
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    const std::string tmp = path + ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out << j.dump(2) << "\n";
-        if (!out.flush()) {
-            log::error("controls: cannot write " + path);
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        log::error("controls: cannot write " + path + ": " + ec.message());
-        fs::remove(tmp, ec);
-        return false;
-    }
+    if (!writeFileWhole(path, j.dump(2) + "\n", "controls")) return false;
     broken_ = false;
     return true;
 }

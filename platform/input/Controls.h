@@ -7,7 +7,7 @@
 //
 // The file: {"heavyyard": "controls", "version": 1, "keys": {"KeyController.handBrake": "B"}}.
 // A broken or foreign file gives one error line and the scene's defaults, and is left as it
-// is until the player saves.
+// is until the player saves, which keeps it as controls.json.bad.
 
 #include "platform/input/Input.h"
 

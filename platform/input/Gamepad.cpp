@@ -4,6 +4,8 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

@@ -4,6 +4,8 @@
 
 #include "platform/core/Scene.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -39,6 +41,10 @@ std::optional<Key> keyFromName(std::string_view name) {
     for (size_t i = 0; i < size_t(Key::Count); ++i)
         if (name == kNames[i]) return Key(i);
     return std::nullopt;
+}
+
+void ValueTraits<Key>::write(Key v, Json& out) {
+    out = keyName(v);
 }
 
 std::string ValueTraits<Key>::read(const Json& j, Key& v, const ResolveContext&) {

@@ -172,7 +172,7 @@ Input& input();
 template <> struct ValueTraits<Key> {
     static std::string kind() { return "a key name"; }
     static std::string read(const Json& j, Key& v, const ResolveContext&);
-    static Json write(Key v) { return keyName(v); }
+    static void write(Key v, Json& out);
 };
 
 } // namespace hy

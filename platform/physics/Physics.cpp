@@ -5,6 +5,8 @@
 #include "platform/core/Scene.h"
 #include "platform/physics/PhysicsWorld.h"
 
+#include <nlohmann/json.hpp>
+
 namespace hy {
 
 // ---- RigidBody ----
@@ -266,6 +268,10 @@ std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance
 }
 
 // ---- registration ----
+
+void ValueTraits<SoftJointLimit>::write(const SoftJointLimit& v, Json& out) {
+    out = {{"limit", v.limit}, {"bounciness", v.bounciness}, {"contactDistance", v.contactDistance}};
+}
 
 std::string ValueTraits<SoftJointLimit>::read(const Json& j, SoftJointLimit& v, const ResolveContext& ctx) {
     if (!j.is_object()) return "expected " + kind() + ", found " + describeJson(j);

@@ -254,9 +254,7 @@ std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance
 template <> struct ValueTraits<SoftJointLimit> {
     static std::string kind() { return "a limit {limit, bounciness, contactDistance}"; }
     static std::string read(const Json& j, SoftJointLimit& v, const ResolveContext& ctx);
-    static Json write(const SoftJointLimit& v) {
-        return {{"limit", v.limit}, {"bounciness", v.bounciness}, {"contactDistance", v.contactDistance}};
-    }
+    static void write(const SoftJointLimit& v, Json& out);
 };
 
 } // namespace hy

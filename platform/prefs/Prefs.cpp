@@ -37,14 +37,45 @@ void Prefs::closeDb() {
     db_ = nullptr;
 }
 
-void Prefs::close() {
-    closeDb();
-    unlock();
-}
-
 namespace {
 // Any SQLite code that is not one of its own: the file opened, but only for reading.
 constexpr int kOpenedReadOnly = SQLITE_READONLY;
+// Not an SQLite code: the file is a database of another program.
+constexpr int kForeign = 0x10000;
+// How long a write waits for a busy file; once writes are failing, not at all, so the
+// frame never waits on the store. Opening and closing wait longer.
+constexpr int kWriteWaitMs = 100;
+constexpr int kOpenWaitMs = 5000;
+
+// "" for a database with no tables or this game's table, else what makes it another's.
+std::string foreignSchema(sqlite3* db, int& rc) {
+    std::vector<std::string> tables;
+    sqlite3_stmt* q = nullptr;
+    rc = sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &q, nullptr);
+    if (rc != SQLITE_OK) return {};
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW)
+        if (const unsigned char* n = sqlite3_column_text(q, 0))
+            tables.emplace_back(reinterpret_cast<const char*>(n));
+    sqlite3_finalize(q);
+    if (rc != SQLITE_DONE) return {};
+    rc = SQLITE_OK;
+    if (tables.empty()) return {};
+    if (std::find(tables.begin(), tables.end(), "prefs") == tables.end())
+        return "it holds tables of another program and no prefs table";
+    std::vector<std::string> columns;
+    rc = sqlite3_prepare_v2(db, "SELECT name FROM pragma_table_info('prefs')", -1, &q, nullptr);
+    if (rc != SQLITE_OK) return {};
+    while ((rc = sqlite3_step(q)) == SQLITE_ROW)
+        if (const unsigned char* n = sqlite3_column_text(q, 0))
+            columns.emplace_back(reinterpret_cast<const char*>(n));
+    sqlite3_finalize(q);
+    if (rc != SQLITE_DONE) return {};
+    rc = SQLITE_OK;
+    for (const char* c : {"key", "kind", "ival", "fval"})
+        if (std::find(columns.begin(), columns.end(), c) == columns.end())
+            return std::string("its prefs table has no ") + c + " column";
+    return {};
+}
 
 int exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
@@ -142,25 +173,50 @@ std::map<std::string, HeldLock>& heldLocks() {
 }
 } // namespace
 
-bool Prefs::lock(const std::string& path) {
+namespace {
+std::string lockPathOf(const std::string& store) {
     std::error_code ec;
-    std::string lockPath = fs::weakly_canonical(fs::absolute(path + ".lock", ec), ec).string();
-    auto& held = heldLocks();
-    if (auto it = held.find(lockPath); it != held.end()) {
+    return fs::weakly_canonical(fs::absolute(store + ".lock", ec), ec).string();
+}
+// Takes, or shares within this process, the lock at `lockPath`. False only when another
+// process holds it; a folder that cannot be written cannot be written by another copy
+// either, and the write itself then says what is wrong.
+bool takeLock(const std::string& lockPath, bool& held) {
+    held = false;
+    auto& locks = heldLocks();
+    if (auto it = locks.find(lockPath); it != locks.end()) {
         ++it->second.users;
-        lockPath_ = lockPath;
+        held = true;
         return true;
     }
     int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    // A folder that cannot be written cannot be written by another copy either; the
-    // store's own open says what is wrong.
     if (fd < 0) return true;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return false;
     }
-    held[lockPath] = {fd, 1};
-    lockPath_ = lockPath;
+    locks[lockPath] = {fd, 1};
+    held = true;
+    return true;
+}
+} // namespace
+
+bool Prefs::lock(const std::string& path) {
+    std::string lockPath = lockPathOf(path);
+    bool held = false;
+    if (!takeLock(lockPath, held)) return false;
+    if (held) lockPath_ = lockPath;
+    return true;
+}
+
+bool claimDataDir(const std::string& dir) {
+    // Claimed once and kept until exit: the folder's files stay this copy's to write.
+    static auto* claimed = new std::map<std::string, bool>;
+    std::string lockPath = lockPathOf(dir + "/prefs.sqlite3");
+    if (auto it = claimed->find(lockPath); it != claimed->end() && it->second) return true;
+    bool held = false;
+    if (!takeLock(lockPath, held)) return false;
+    if (held) (*claimed)[lockPath] = true;
     return true;
 }
 
@@ -174,13 +230,25 @@ void Prefs::unlock() {
     lockPath_.clear();
 }
 
+void Prefs::close() {
+    // What failed to save gets a last, longer chance.
+    flush(kOpenWaitMs);
+    pending_.clear();
+    closeDb();
+    unlock();
+}
+
 int Prefs::openFile(const std::string& path) {
     int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return rc;
-    // Another copy of the game holding a write for a moment is waited for.
-    sqlite3_busy_timeout(db_, 5000);
+    // Another program holding a write for a moment is waited for.
+    sqlite3_busy_timeout(db_, kOpenWaitMs);
     // SQLite falls back to reading a file it may not write (read-only, immutable).
     if (sqlite3_db_readonly(db_, "main") == 1) return kOpenedReadOnly;
+    // Another program's database is left exactly as it is: no table, no journal mode.
+    foreign_ = foreignSchema(db_, rc);
+    if (rc != SQLITE_OK) return rc;
+    if (!foreign_.empty()) return kForeign;
     // WAL with NORMAL sync: a committed write is in the log file when the call returns,
     // so killing the process loses nothing; saveNow checkpoints and syncs.
     if ((rc = exec(db_, "PRAGMA journal_mode=WAL")) != SQLITE_OK) return rc;
@@ -210,6 +278,7 @@ int Prefs::openFile(const std::string& path) {
     if ((rc = sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &erase_, nullptr)) != SQLITE_OK)
         return rc;
     values_ = valuesOf<Map>(rows, path);
+    sqlite3_busy_timeout(db_, kWriteWaitMs);
     return SQLITE_OK;
 }
 
@@ -229,15 +298,42 @@ void Prefs::loadReadOnly(const std::string& path) {
     }
 }
 
+namespace {
+// Side files that a failed open made and that hold nothing are taken away again, so a
+// read-only or full store is left as it was found.
+struct SideFiles {
+    std::string path;
+    bool store = false, wal = false, shm = false; // there before the open
+    explicit SideFiles(const std::string& p) : path(p) {
+        std::error_code ec;
+        store = fs::exists(fs::symlink_status(p, ec));
+        wal = fs::exists(fs::symlink_status(p + "-wal", ec));
+        shm = fs::exists(fs::symlink_status(p + "-shm", ec));
+    }
+    void removeNewEmpty() const {
+        std::error_code ec;
+        auto emptyFile = [&](const std::string& f) {
+            return fs::is_regular_file(f, ec) && fs::file_size(f, ec) == 0;
+        };
+        if (!wal && emptyFile(path + "-wal")) fs::remove(path + "-wal", ec);
+        // The shared-memory file only indexes the log: without a log it holds nothing.
+        if (!shm && !fs::exists(path + "-wal", ec)) fs::remove(path + "-shm", ec);
+        if (!store && emptyFile(path)) fs::remove(path, ec);
+    }
+};
+} // namespace
+
 bool Prefs::open(const std::string& path) {
     close();
     values_.clear();
+    pending_.clear();
     writeFailing_ = false;
     path_ = path;
     if (path.empty() || path == ":memory:") return true;
     makeFolder(fs::path(path).parent_path());
     std::error_code ec;
     const bool empty = fs::is_regular_file(path, ec) && fs::file_size(path, ec) == 0;
+    const SideFiles before(path);
     const std::string store = "Preferences store '" + path + "'";
     const std::string notSaved = "this copy shows the progress saved so far and saves nothing";
     if (!lock(path)) {
@@ -245,19 +341,33 @@ bool Prefs::open(const std::string& path) {
         loadReadOnly(path);
         return false;
     }
+    // Made by the game, the store is the owner's alone; SQLite gives its side files the
+    // store's mode.
+    if (!before.store) {
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) ::close(fd);
+    }
     int rc = openFile(path);
     if (rc == SQLITE_OK) {
         // A missing file is a first start; an empty one lost what it held elsewhere.
         if (empty) log::error(store + " was an empty file; a new store was made");
+        ownerOnly(path);
         return true;
     }
-    const std::string reason = sqlite3_errstr(rc);
+    const std::string reason = rc == kForeign ? foreign_ : sqlite3_errstr(rc);
     closeDb();
     values_.clear();
     if (!isCorrupt(rc)) unlock();
+    if (rc == kForeign) {
+        log::error(store + " is not a store of this game (" + reason +
+                   "); it is left as it is and progress is kept in memory and will not be saved");
+        before.removeNewEmpty();
+        return false;
+    }
     if (rc == kOpenedReadOnly) {
         log::error(store + " is read-only; progress will not be saved");
         loadReadOnly(path);
+        before.removeNewEmpty();
         return false;
     }
     if (isBusy(rc)) {
@@ -270,6 +380,7 @@ bool Prefs::open(const std::string& path) {
         log::error(store + " cannot be written (" + reason +
                    "); progress is kept in memory and will not be saved");
         loadReadOnly(path);
+        before.removeNewEmpty();
         return false;
     }
     std::string aside = asideName(path);
@@ -286,7 +397,10 @@ bool Prefs::open(const std::string& path) {
                          " file could not be moved (" + std::strerror(errno) + ")";
     log::error(store + " could not be read (" + reason + "); it was moved to '" + aside +
                "' and the game starts with an empty store" + (sideFiles.empty() ? "" : "; " + sideFiles));
-    if ((rc = openFile(path)) == SQLITE_OK) return true;
+    if ((rc = openFile(path)) == SQLITE_OK) {
+        ownerOnly(path);
+        return true;
+    }
     close();
     values_.clear();
     log::error(store + " could not be made (" + std::string(sqlite3_errstr(rc)) +
@@ -320,15 +434,70 @@ bool Prefs::isFloat(std::string_view key) const {
     return it != values_.end() && it->second.isFloat;
 }
 
-// One line when saving starts to fail, not one per write; the values stay in memory.
-void Prefs::written(int rc) {
-    if (rc == SQLITE_OK || rc == SQLITE_DONE) {
+int Prefs::run(const Op& op) {
+    int rc = SQLITE_OK;
+    switch (op.kind) {
+    case Op::Set:
+        sqlite3_bind_text(upsert_, 1, op.key.data(), int(op.key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int(upsert_, 2, op.v.isFloat ? 1 : 0);
+        sqlite3_bind_int64(upsert_, 3, op.v.i);
+        sqlite3_bind_double(upsert_, 4, double(op.v.f));
+        rc = sqlite3_step(upsert_);
+        sqlite3_reset(upsert_);
+        break;
+    case Op::Remove:
+        sqlite3_bind_text(erase_, 1, op.key.data(), int(op.key.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(erase_);
+        sqlite3_reset(erase_);
+        break;
+    case Op::Clear:
+        rc = exec(db_, "DELETE FROM prefs");
+        break;
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+void Prefs::queue(Op op) {
+    if (!upsert_) return;
+    if (op.kind == Op::Clear)
+        pending_.clear();
+    else
+        std::erase_if(pending_, [&](const Op& o) { return o.kind != Op::Clear && o.key == op.key; });
+    pending_.push_back(std::move(op));
+}
+
+// Writes what is pending, in one transaction. One line when saving starts to fail, not
+// one per write; the values stay in memory and are written when saving works again.
+void Prefs::flush(int waitMs) {
+    if (!upsert_ || pending_.empty()) return;
+    sqlite3_busy_timeout(db_, waitMs);
+    int rc = SQLITE_OK;
+    std::string why;
+    if (pending_.size() == 1) {
+        rc = run(pending_[0]);
+        if (rc != SQLITE_OK) why = sqlite3_errmsg(db_);
+    } else {
+        rc = exec(db_, "BEGIN IMMEDIATE");
+        for (size_t i = 0; rc == SQLITE_OK && i < pending_.size(); ++i)
+            rc = run(pending_[i]);
+        if (rc == SQLITE_OK) rc = exec(db_, "COMMIT");
+        if (rc != SQLITE_OK) {
+            why = sqlite3_errmsg(db_);
+            if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
+        }
+    }
+    sqlite3_busy_timeout(db_, kWriteWaitMs);
+    if (rc == SQLITE_OK) {
+        if (writeFailing_ && pending_.size() > 1)
+            log::debug("Preferences store '" + path_ + "': saving works again; the " +
+                       std::to_string(pending_.size()) + " changes kept in memory were saved");
+        pending_.clear();
         writeFailing_ = false;
         return;
     }
     if (writeFailing_) return;
     writeFailing_ = true;
-    log::error("Preferences store '" + path_ + "': saving failed (" + sqlite3_errmsg(db_) +
+    log::error("Preferences store '" + path_ + "': saving failed (" + why +
                "); progress is kept in memory until saving works again");
 }
 
@@ -338,13 +507,8 @@ void Prefs::write(std::string_view key, const Value& v) {
         values_.emplace(std::string(key), v);
     else
         it->second = v;
-    if (!upsert_) return;
-    sqlite3_bind_text(upsert_, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(upsert_, 2, v.isFloat ? 1 : 0);
-    sqlite3_bind_int64(upsert_, 3, v.i);
-    sqlite3_bind_double(upsert_, 4, double(v.f));
-    written(sqlite3_step(upsert_));
-    sqlite3_reset(upsert_);
+    queue({Op::Set, std::string(key), v});
+    flush(writeFailing_ ? 0 : kWriteWaitMs);
 }
 
 void Prefs::setInt(std::string_view key, int value) {
@@ -357,20 +521,27 @@ void Prefs::setFloat(std::string_view key, float value) {
 void Prefs::remove(std::string_view key) {
     auto it = values_.find(key);
     if (it != values_.end()) values_.erase(it);
-    if (!erase_) return;
-    sqlite3_bind_text(erase_, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
-    written(sqlite3_step(erase_));
-    sqlite3_reset(erase_);
+    queue({Op::Remove, std::string(key), {}});
+    flush(writeFailing_ ? 0 : kWriteWaitMs);
 }
 
 void Prefs::clear() {
     values_.clear();
-    if (upsert_) written(exec(db_, "DELETE FROM prefs"));
+    queue({Op::Clear, {}, {}});
+    flush(writeFailing_ ? 0 : kWriteWaitMs);
 }
 
 void Prefs::saveNow() {
     if (!upsert_) return;
+    flush(kWriteWaitMs);
     exec(db_, "PRAGMA wal_checkpoint(FULL)");
+}
+
+void Prefs::ownerOnly(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) == 0) return;
+    for (const char* ext : {"", "-wal", "-shm"})
+        ::chmod((path + ext).c_str(), 0600);
 }
 
 Prefs& prefs() {

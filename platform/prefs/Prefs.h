@@ -1,6 +1,8 @@
 #pragma once
 // The persistent preferences store: 32-bit int and float values under case-sensitive keys.
-// Reads come from memory; every write reaches the database file before it returns.
+// Reads come from memory; every write reaches the database file before it returns, or,
+// when the file refuses it (busy, full disk), is kept and written, in order, with the next
+// write that succeeds and at close. A write never waits long for a busy file.
 
 #include <map>
 #include <string>
@@ -27,7 +29,9 @@ class Prefs {
     //  - another copy of the game holds the store: its saved progress is read, nothing is
     //    written;
     //  - the file or its folder cannot be written (read-only, immutable, full disk): the
-    //    saved progress is read where it can be, and writes stay in memory.
+    //    saved progress is read where it can be, and writes stay in memory;
+    //  - the file is an SQLite database of something else: it is not touched at all.
+    // The files the store makes are the owner's alone (0600).
     bool open(const std::string& path);
     void close();
     const std::string& path() const { return path_; }
@@ -45,6 +49,8 @@ class Prefs {
     void clear();
     // Also forces the file to disk.
     void saveNow();
+    // Writes that failed and wait for the next one that succeeds.
+    size_t pendingWrites() const { return pending_.size(); }
     size_t size() const { return values_.size(); }
     // Every key, sorted, so a walk over the store is the same on every run.
     std::vector<std::string> keys() const;
@@ -64,9 +70,18 @@ class Prefs {
     void closeDb();
     void loadReadOnly(const std::string& path);
     bool lock(const std::string& path);
+    static void ownerOnly(const std::string& path);
     void unlock();
-    void written(int rc);
+    struct Op {
+        enum Kind { Set, Remove, Clear } kind;
+        std::string key;
+        Value v;
+    };
+    void queue(Op op);
+    int run(const Op& op);
+    void flush(int waitMs);
     void write(std::string_view key, const Value& v);
+    std::vector<Op> pending_; // in order; at most one per key, a clear drops what came before
     Map values_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
@@ -74,6 +89,7 @@ class Prefs {
     std::string path_;
     std::string lockPath_; // the lock this store holds, "" for none
     bool writeFailing_ = false;
+    std::string foreign_; // why the file is another program's
 };
 
 // The store of the process (in memory until opened).
@@ -84,5 +100,9 @@ std::string dataDir();
 void setDataDir(const std::string& dir);
 // Creates the data folder when missing: mode 0700, it holds the player's data.
 void makeDataDir();
+// Whether this process may write the files of data folder `dir`: it holds, or now takes
+// and keeps, the one-writer lock the store of that folder holds. False while another copy
+// of the game holds it.
+bool claimDataDir(const std::string& dir);
 
 } // namespace hy

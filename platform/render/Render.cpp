@@ -2,6 +2,8 @@
 
 #include "platform/core/Scene.h"
 
+#include <nlohmann/json.hpp>
+
 namespace hy {
 
 RenderSettings& renderSettings() {
@@ -25,6 +27,10 @@ QualityPreset qualityPreset(int level) {
     default:
         return {2048, 4, 4, 1.0f, 60, 18};
     }
+}
+
+void ValueTraits<Material*>::write(const Material* v, Json& out) {
+    out = v ? Json(v->name()) : Json(nullptr);
 }
 
 std::string ValueTraits<Material*>::read(const Json& j, Material*& v, const ResolveContext& ctx) {

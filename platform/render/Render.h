@@ -1,38 +1,14 @@
 #pragma once
-// Rendering state that scripts see: cameras, lights, materials, meshes, polylines, the
+// Rendering state that scripts see: cameras, lights, meshes, polylines, the
 // sky and the quality level. The OpenGL back end draws what this state says.
 
+#include "platform/core/Material.h"
 #include "platform/core/Registry.h"
 
 #include <string>
 #include <vector>
 
 namespace hy {
-
-// A named material, shared by everything in the scene that names it.
-class Material {
-  public:
-    explicit Material(std::string name) : name_(std::move(name)) {}
-    const std::string& name() const { return name_; }
-    Color color{1, 1, 1, 1};
-    std::string texture; // texture name, "" for none
-    Vec2 textureOffset;  // main texture offset, in texture widths
-    Vec2 tiling{1, 1};   // texture repeats across a mesh face (u, v)
-    Color emissionColor{0, 0, 0, 1};
-    // The "_EMISSION" keyword.
-    bool emission() const { return emission_; }
-    void enableKeyword(const std::string& k) {
-        if (k == "_EMISSION") emission_ = true;
-    }
-    void disableKeyword(const std::string& k) {
-        if (k == "_EMISSION") emission_ = false;
-    }
-    void setEmission(bool on) { emission_ = on; }
-
-  private:
-    std::string name_;
-    bool emission_ = false;
-};
 
 class Camera : public Component {
     HY_TYPE(Camera)
@@ -117,7 +93,7 @@ void setQualityLevel(int level); // clamped to 0 to 2
 template <> struct ValueTraits<Material*> {
     static std::string kind() { return "a material name or null"; }
     static std::string read(const Json& j, Material*& v, const ResolveContext& ctx);
-    static Json write(const Material* v) { return v ? Json(v->name()) : Json(nullptr); }
+    static void write(const Material* v, Json& out);
 };
 
 } // namespace hy

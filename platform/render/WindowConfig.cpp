@@ -1,14 +1,14 @@
 #include "platform/render/WindowConfig.h"
 
 #include "platform/core/ConfigDir.h"
+#include "platform/core/JsonFile.h"
 #include "platform/core/Log.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 namespace hy {
 
@@ -22,46 +22,45 @@ bool windowSizeAllowed(int w, int h) {
 }
 
 std::optional<WindowConfig> loadWindowConfig(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return std::nullopt;
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (!j.is_object()) return std::nullopt;
+    const std::string fallback = "the window opens at its default size";
+    std::optional<nlohmann::json> read = readJsonFile(path, "window", fallback);
+    if (!read) return std::nullopt;
+    const nlohmann::json& j = *read;
     WindowConfig c;
+    std::string wrong;
     auto num = [&](const char* k, int& out) {
-        if (j.contains(k) && j[k].is_number_integer()) out = j[k].get<int>();
+        if (!j.contains(k)) return;
+        if (j[k].is_number_integer() && j[k].get<long long>() >= INT_MIN && j[k].get<long long>() <= INT_MAX)
+            out = j[k].get<int>();
+        else if (wrong.empty())
+            wrong = std::string("\"") + k + "\": expected a whole number, found " + j[k].type_name();
     };
     num("width", c.width);
     num("height", c.height);
-    if (j.contains("fullscreen") && j["fullscreen"].is_boolean()) c.fullscreen = j["fullscreen"].get<bool>();
-    if (!windowSizeAllowed(c.width, c.height)) return std::nullopt;
+    if (j.contains("fullscreen")) {
+        if (j["fullscreen"].is_boolean())
+            c.fullscreen = j["fullscreen"].get<bool>();
+        else if (wrong.empty())
+            wrong =
+                std::string("\"fullscreen\": expected true or false, found ") + j["fullscreen"].type_name();
+    }
+    // A field of the wrong type keeps its default; the others are used.
+    if (!wrong.empty()) refuseJsonFile(path, "window", wrong, "its default is used");
+    if (!windowSizeAllowed(c.width, c.height)) {
+        refuseJsonFile(path, "window",
+                       "expected a size from 320 x 200 to 16384 x 16384, found " + std::to_string(c.width) +
+                           " x " + std::to_string(c.height),
+                       fallback);
+        return std::nullopt;
+    }
     return c;
 }
 
 bool saveWindowConfig(const std::string& path, const WindowConfig& c) {
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    // Written beside and renamed, so a crash mid-write never leaves half a file.
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        if (!out) {
-            log::error("window: cannot write " + path);
-            return false;
-        }
-        out << nlohmann::json{{"width", c.width}, {"height", c.height}, {"fullscreen", c.fullscreen}}.dump(2)
-            << "\n";
-        // Closed before the check: a full disk shows only when the last of it is flushed, and
-        // a short file must never replace the good one.
-        out.close();
-        if (!out) {
-            std::filesystem::remove(tmp, ec);
-            log::error("window: cannot write " + path);
-            return false;
-        }
-    }
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) log::error("window: cannot write " + path + ": " + ec.message());
-    return !ec;
+    return writeFileWhole(
+        path,
+        nlohmann::json{{"width", c.width}, {"height", c.height}, {"fullscreen", c.fullscreen}}.dump(2) + "\n",
+        "window");
 }
 
 bool urlMayOpen(const std::string& url) {

@@ -85,10 +85,10 @@ int runHeadlessReplay(const HeadlessReplayOptions& options) {
             return 1;
         }
         dir = temp.dir = pattern;
-    } else {
-        fs::create_directories(dir, ec);
     }
     setDataDir(dir);
+    // A folder the replay makes holds a store like the player's: 0700.
+    makeDataDir();
     prefs().open(dir + "/prefs.sqlite3");
 
     Runtime rt;

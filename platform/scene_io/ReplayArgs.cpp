@@ -3,6 +3,8 @@
 #include "platform/core/Log.h"
 #include "platform/scene_io/JsonDepth.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>

@@ -6,6 +6,8 @@
 
 #include "platform/core/Registry.h"
 
+#include <nlohmann/json.hpp>
+
 #include <initializer_list>
 #include <optional>
 #include <stdexcept>

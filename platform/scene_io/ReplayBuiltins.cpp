@@ -11,6 +11,8 @@
 #include "platform/scene_io/ReplayCommands.h"
 #include "platform/ui/Ui.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <optional>
 
@@ -89,7 +91,7 @@ Json normaliseColour(const Json& e) {
     Color c;
     if (!ValueTraits<Color>::read(e, c, {}).empty())
         throw ReplayLineError("VALUE: expected a colour, found " + show(e));
-    return ValueTraits<Color>::write(c);
+    return toJson(c);
 }
 
 void checkArg(const HandlerInfo& h, const Json& v) {
@@ -120,11 +122,11 @@ Material* materialNamed(Runtime& rt, const std::string& name) {
 }
 
 Json materialField(const Material& m, const std::string& f) {
-    if (f == "color") return ValueTraits<Color>::write(m.color);
+    if (f == "color") return toJson(m.color);
     if (f == "emission") return m.emission();
-    if (f == "textureOffset") return ValueTraits<Vec2>::write(m.textureOffset);
+    if (f == "textureOffset") return toJson(m.textureOffset);
     if (f == "texture") return m.texture;
-    return ValueTraits<Color>::write(m.emissionColor);
+    return toJson(m.emissionColor);
 }
 
 Action done(std::function<void()> f) {
@@ -458,7 +460,7 @@ replay::PlainParser poseExpectation(const std::string& what) {
             Vec3 got = what == "position"        ? tr.position()
                        : what == "localposition" ? tr.localPosition()
                                                  : tr.euler();
-            Json g = ValueTraits<Vec3>::write(got), ej = ValueTraits<Vec3>::write(e);
+            Json g = toJson(got), ej = toJson(e);
             if (matches(g, ej, tol, angle)) return std::string();
             return "expected " + path + " " + what + " " + show(ej) + ", got " + show(g);
         };

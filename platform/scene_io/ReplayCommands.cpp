@@ -5,6 +5,8 @@
 #include "platform/core/Scene.h"
 #include "platform/scene_io/SceneLibrary.h"
 
+#include <nlohmann/json.hpp>
+
 #include <map>
 
 namespace hy::replay {

@@ -1,8 +1,8 @@
 #include "platform/scene_io/ReplayRunner.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/TextFile.h"
 #include "platform/scene_io/SceneLibrary.h"
-#include "platform/scene_io/TextFile.h"
 
 #include <cstdio>
 #include <sstream>

@@ -3,9 +3,9 @@
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Scene.h"
+#include "platform/core/TextFile.h"
 #include "platform/render/Render.h"
 #include "platform/scene_io/JsonDepth.h"
-#include "platform/scene_io/TextFile.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,6 @@
 #include "platform/sdk/LocalGames.h"
 
+#include "platform/core/JsonFile.h"
 #include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/sdk/ServiceQueue.h"
@@ -8,9 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 namespace hy {
 
@@ -50,6 +48,7 @@ void LocalGameServices::reset() {
     nextSignIn_ = settings().flag("localServices.games.signInOk", true);
     player_ = settings().text("localServices.games.player", "Player");
     accepted_ = 0;
+    refusedSave_ = false;
     if (const nlohmann::json* b = settings().find("games.leaderboards"); b && b->is_object())
         for (auto& [id, format] : b->items())
             defineBoard({id, format == "time" ? Format::Time : Format::Points});
@@ -176,26 +175,55 @@ void LocalGameServices::loadAchievements(std::function<void(std::vector<Achievem
 // ---- the data folder ----
 
 void LocalGameServices::load() {
-    std::string path = dataDir() + "/" + kFile;
-    std::ifstream in(path);
-    if (!in) return; // nothing kept yet
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (!j.is_object()) {
-        // A damaged file costs the kept records, never the game.
-        log::error(std::string("Game services: ") + kFile + " is not readable; starting without it");
-        return;
+    const std::string path = dataDir() + "/" + kFile;
+    const std::string what = "Game services";
+    const std::string fallback = "starting without the kept sign-in, scores and achievements";
+    // A damaged file costs the kept records, never the game.
+    std::optional<nlohmann::json> read = readJsonFile(path, what, fallback);
+    if (!read) return;
+    const nlohmann::json& j = *read;
+    std::string wrong;
+    auto note = [&](const std::string& why) {
+        if (wrong.empty()) wrong = why;
+    };
+    if (auto v = j.find("signedIn"); v != j.end()) {
+        if (v->is_boolean())
+            signedIn_ = v->get<bool>();
+        else
+            note("\"signedIn\": expected true or false, found " + std::string(v->type_name()));
     }
-    signedIn_ = j.value("signedIn", false);
-    if (auto s = j.find("scores"); s != j.end() && s->is_object())
-        for (auto& [id, v] : s->items())
-            if (v.is_number_integer() && board(id)) best_[id] = v.get<long long>();
-    if (auto a = j.find("achievements"); a != j.end() && a->is_object())
-        for (auto& [id, v] : a->items())
-            if (const Achievement* def = findAchievement(id); def && v.is_number_integer())
-                steps_[id] = std::clamp(v.get<int>(), 0, def->steps);
+    auto eachNumber = [&](const char* key, const std::function<void(const std::string&, long long)>& use) {
+        auto s = j.find(key);
+        if (s == j.end()) return;
+        if (!s->is_object())
+            return note("\"" + std::string(key) + "\": expected an object, found " + s->type_name());
+        for (auto& [id, v] : s->items()) {
+            if (v.is_number_integer())
+                use(id, v.get<long long>());
+            else
+                note("\"" + std::string(key) + "\".\"" + id + "\": expected a whole number, found " +
+                     v.type_name());
+        }
+    };
+    eachNumber("scores", [&](const std::string& id, long long v) {
+        if (board(id)) best_[id] = v;
+    });
+    eachNumber("achievements", [&](const std::string& id, long long v) {
+        if (const Achievement* def = findAchievement(id))
+            steps_[id] = int(std::clamp<long long>(v, 0, def->steps));
+    });
+    if (!wrong.empty()) refuseJsonFile(path, what, wrong, "that value is left out");
 }
 
 void LocalGameServices::save() const {
+    // Only the copy of the game that holds the data folder writes its files.
+    if (!claimDataDir(dataDir())) {
+        if (!refusedSave_)
+            log::error("Game services: the data folder " + dataDir() +
+                       " is in use by another copy of the game; this copy does not save its records");
+        refusedSave_ = true;
+        return;
+    }
     nlohmann::json j = {{"signedIn", signedIn_},
                         {"scores", nlohmann::json::object()},
                         {"achievements", nlohmann::json::object()}};
@@ -203,20 +231,7 @@ void LocalGameServices::save() const {
         j["scores"][id] = v;
     for (auto& [id, v] : steps_)
         j["achievements"][id] = v;
-    std::error_code ec;
-    std::filesystem::create_directories(dataDir(), ec);
-    // Written beside and renamed over, so a crash mid-write leaves the old file whole.
-    std::string path = dataDir() + "/" + kFile, tmp = path + ".tmp";
-    // The stream is closed and checked before the rename: a full disk shows only when the
-    // buffer is written out, and a short file must never replace the whole one.
-    std::ofstream out(tmp, std::ios::trunc);
-    out << j.dump(1) << "\n";
-    out.close();
-    if (out) std::filesystem::rename(tmp, path, ec);
-    if (!out || ec) {
-        std::filesystem::remove(tmp, ec);
-        log::error(std::string("Cannot write the local service record ") + kFile);
-    }
+    writeFileWhole(dataDir() + "/" + kFile, j.dump(1) + "\n", "Game services");
 }
 
 } // namespace hy

@@ -67,6 +67,7 @@ class LocalGameServices : public GameServices {
     bool signedIn_ = false;
     bool nextSignIn_ = true;
     int accepted_ = 0;
+    mutable bool refusedSave_ = false; // the line about another copy was written
 };
 
 LocalGameServices& localGames();

@@ -4,6 +4,8 @@
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 
 namespace hy {
@@ -62,7 +64,7 @@ void invokeBindings(const std::vector<EventBinding>& bindings, const Json* value
             log::error("binding: no " + b.component + " on " + b.target->path());
             continue;
         }
-        std::string err = callHandler(*c, b.handler, value ? *value : b.arg, ctx);
+        std::string err = callHandler(*c, b.handler, value ? *value : *b.arg, ctx);
         if (!err.empty()) log::error("binding " + b.component + "." + b.handler + ": " + err);
     }
 }
@@ -178,10 +180,9 @@ std::string ValueTraits<EventBinding>::read(const Json& j, EventBinding& v, cons
     return {};
 }
 
-Json ValueTraits<EventBinding>::write(const EventBinding& v) {
-    Json j = {{"target", writeObjectRef(v.target)}, {"component", v.component}, {"handler", v.handler}};
-    if (!v.arg.is_null()) j["arg"] = v.arg;
-    return j;
+void ValueTraits<EventBinding>::write(const EventBinding& v, Json& out) {
+    out = {{"target", toJson(v.target)}, {"component", v.component}, {"handler", v.handler}};
+    if (!v.arg->is_null()) out["arg"] = *v.arg;
 }
 
 HY_REGISTER(Image) {
@@ -194,7 +195,8 @@ HY_REGISTER(Image) {
         .field("sprite", &Image::sprite)
         .field("fillAmount", &Image::fillAmount)
         .field("cornerRadius", &Image::cornerRadius)
-        .field("blocksInput", &Image::blocksInput);
+        .field("blocksInput", &Image::blocksInput)
+        .field("overlay", &Image::overlay);
 }
 HY_REGISTER(Text) {
     t.field("anchor", &Text::anchor)

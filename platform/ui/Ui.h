@@ -18,7 +18,7 @@ struct EventBinding {
     SceneObject* target = nullptr;
     std::string component;
     std::string handler;
-    Json arg;
+    JsonBox arg;
 };
 // Sees every on-screen control event as it is queued (the recorder): "press", "release"
 // (with `click` false when a finger slid off), "click" or "slider" with its value.
@@ -50,6 +50,9 @@ class Image : public Component {
     float fillAmount = 1;    // 0 to 1, for bars
     float cornerRadius = 0;  // reference pixels; panels round their corners
     bool blocksInput = true; // a shown image over a control takes its touches
+    // Laid out on the whole window, the reserved top strip included (the services' own
+    // panels: the banner in the strip, full-screen ads over everything); its children too.
+    bool overlay = false;
 };
 
 class Text : public Component {
@@ -131,7 +134,7 @@ class Slider : public Component {
 template <> struct ValueTraits<EventBinding> {
     static std::string kind() { return "a binding {target, component, handler, arg}"; }
     static std::string read(const Json& j, EventBinding& v, const ResolveContext& ctx);
-    static Json write(const EventBinding& v);
+    static void write(const EventBinding& v, Json& out);
 };
 
 } // namespace hy

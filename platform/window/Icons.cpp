@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <utility>
 
 namespace hy {
 
@@ -151,298 +153,439 @@ void digBucket(const Pen& b) {
     b.cut().disc(0.0f, 0.05f, 0.08f);
 }
 
+// One drawing per icon name, in coordinates of -1 to 1 (y down).
+bool glyph(Pen g, std::string_view n);
+
+using Drawing = void (*)(Pen);
+const std::pair<std::string_view, Drawing> kGlyphs[] = {
+    // the power symbol: the engine's start and stop
+    {"engine",
+     [](Pen g) {
+         g.arc(0, 0.08f, 0.62f, -kPi / 2 + 0.7f, -kPi / 2 + 2 * kPi - 0.7f, 0.16f);
+         g.line(0, -0.8f, 0, 0.05f, 0.16f);
+     }},
+    // a headlamp and its beams
+    {"lights",
+     [](Pen g) {
+         g.dl->PathArcTo(g.p(-0.25f, 0), 0.5f * g.s, kPi / 2, 3 * kPi / 2, 16);
+         g.dl->PathFillConvex(g.col);
+         g.rect(-0.25f, -0.5f, -0.12f, 0.5f);
+         for (float y : {-0.45f, 0.0f, 0.45f})
+             g.line(0.08f, y, 0.8f, y, 0.12f);
+     }},
+    {"hook",
+     [](Pen g) {
+         g.line(0, -0.9f, 0, -0.2f, 0.14f);
+         g.ring(0, -0.9f, 0.12f, 0.1f);
+         g.arc(0, 0.25f, 0.42f, -kPi / 2, kPi, 0.2f);
+         g.tri(-0.42f, 0.25f, -0.6f, 0.02f, -0.22f, 0.02f);
+     }},
+    // the carrier with a leg and pad at each side
+    {"outriggers",
+     [](Pen g) {
+         g.rect(-0.5f, -0.5f, 0.5f, -0.15f, 0.05f);
+         g.line(-0.45f, -0.2f, -0.75f, 0.55f, 0.14f);
+         g.line(0.45f, -0.2f, 0.75f, 0.55f, 0.14f);
+         g.rect(-0.95f, 0.55f, -0.55f, 0.72f);
+         g.rect(0.55f, 0.55f, 0.95f, 0.72f);
+     }},
+    // turning superstructure
+    {"slew",
+     [](Pen g) {
+         g.arc(0, 0, 0.62f, -kPi * 0.15f, kPi * 1.35f, 0.14f);
+         g.rect(-0.25f, -0.2f, 0.25f, 0.2f, 0.05f);
+     }},
+    {"boom",
+     [](Pen g) {
+         g.line(-0.7f, 0.6f, 0.65f, -0.6f, 0.24f);
+         g.disc(-0.7f, 0.6f, 0.17f);
+         g.line(0.65f, -0.6f, 0.65f, 0.2f, 0.07f);
+     }},
+    {"rope",
+     [](Pen g) {
+         g.rect(-0.45f, -0.9f, 0.45f, -0.7f);
+         g.line(0, -0.7f, 0, 0.3f, 0.08f);
+         g.arc(0, 0.48f, 0.2f, -kPi / 2, kPi, 0.12f);
+     }},
+    {"forks",
+     [](Pen g) {
+         g.rect(-0.6f, -0.85f, -0.4f, 0.65f);
+         g.rect(-0.4f, 0.45f, 0.8f, 0.62f);
+         g.rect(-0.4f, 0.05f, 0.8f, 0.22f);
+     }},
+    {"trailer",
+     [](Pen g) {
+         g.rect(-0.9f, -0.45f, 0.6f, 0.25f, 0.05f);
+         g.line(0.6f, 0.05f, 0.95f, 0.05f, 0.1f);
+         g.disc(-0.5f, 0.45f, 0.2f);
+         g.disc(-0.05f, 0.45f, 0.2f);
+     }},
+    {"arrow", [](Pen g) { arrow(g, 0, 0, 1.4f, 0); }},
+    // a steering wheel
+    {"steer",
+     [](Pen g) {
+         g.ring(0, 0, 0.72f, 0.16f);
+         g.disc(0, 0, 0.18f);
+         g.line(-0.7f, 0, 0.7f, 0, 0.14f);
+         g.line(0, 0, 0, 0.7f, 0.14f);
+     }},
+    {"pedal_gas",
+     [](Pen g) {
+         g.rect(-0.32f, -0.85f, 0.32f, 0.85f, 0.14f);
+         g.col = g.hole;
+         for (float y : {-0.5f, -0.15f, 0.2f, 0.55f})
+             g.rect(-0.2f, y - 0.05f, 0.2f, y + 0.05f);
+     }},
+    {"pedal_brake",
+     [](Pen g) {
+         g.rect(-0.7f, -0.5f, 0.7f, 0.5f, 0.14f);
+         g.col = g.hole;
+         for (float x : {-0.4f, 0.0f, 0.4f})
+             g.rect(x - 0.06f, -0.3f, x + 0.06f, 0.3f);
+     }},
+    {"pause",
+     [](Pen g) {
+         g.rect(-0.45f, -0.6f, -0.12f, 0.6f, 0.05f);
+         g.rect(0.12f, -0.6f, 0.45f, 0.6f, 0.05f);
+     }},
+    {"play", [](Pen g) { g.tri(-0.4f, -0.65f, 0.65f, 0, -0.4f, 0.65f); }},
+    {"retry",
+     [](Pen g) {
+         g.arc(0, 0, 0.6f, -kPi * 0.35f, kPi * 1.3f, 0.16f);
+         g.tri(0.32f, -0.85f, 0.62f, -0.45f, 0.15f, -0.38f);
+     }},
+    {"home",
+     [](Pen g) {
+         g.tri(-0.8f, -0.05f, 0, -0.8f, 0.8f, -0.05f);
+         g.rect(-0.55f, -0.1f, 0.55f, 0.7f);
+     }},
+    {"next",
+     [](Pen g) {
+         g.tri(-0.7f, -0.6f, 0.05f, 0, -0.7f, 0.6f);
+         g.tri(0.0f, -0.6f, 0.75f, 0, 0.0f, 0.6f);
+     }},
+    {"close",
+     [](Pen g) {
+         g.line(-0.55f, -0.55f, 0.55f, 0.55f, 0.2f);
+         g.line(-0.55f, 0.55f, 0.55f, -0.55f, 0.2f);
+     }},
+    {"check",
+     [](Pen g) {
+         g.line(-0.65f, 0.05f, -0.2f, 0.5f, 0.2f);
+         g.line(-0.2f, 0.5f, 0.7f, -0.5f, 0.2f);
+     }},
+    {"star", [](Pen g) { star(g, 0, 0.05f, 0.85f); }},
+    {"coin",
+     [](Pen g) {
+         g.disc(0, 0, 0.8f);
+         g.col = g.hole;
+         g.ring(0, 0, 0.55f, 0.1f);
+     }},
+    {"lock",
+     [](Pen g) {
+         g.arc(0, -0.2f, 0.35f, kPi, 2 * kPi, 0.16f);
+         g.line(-0.35f, -0.2f, -0.35f, 0.05f, 0.16f);
+         g.line(0.35f, -0.2f, 0.35f, 0.05f, 0.16f);
+         g.rect(-0.6f, 0.0f, 0.6f, 0.8f, 0.1f);
+     }},
+    {"settings", [](Pen g) { gear(g); }},
+    {"music",
+     [](Pen g) {
+         g.disc(-0.35f, 0.5f, 0.25f);
+         g.disc(0.45f, 0.35f, 0.25f);
+         g.line(-0.12f, 0.5f, -0.12f, -0.6f, 0.12f);
+         g.line(0.68f, 0.35f, 0.68f, -0.75f, 0.12f);
+         g.line(-0.12f, -0.6f, 0.68f, -0.75f, 0.2f);
+     }},
+    {"camera",
+     [](Pen g) {
+         g.rect(-0.8f, -0.4f, 0.8f, 0.55f, 0.1f);
+         g.rect(-0.3f, -0.6f, 0.3f, -0.35f);
+         g.col = g.hole;
+         g.disc(0, 0.08f, 0.3f);
+     }},
+    // scissors: let the load go
+    {"cut",
+     [](Pen g) {
+         g.ring(-0.35f, 0.5f, 0.2f, 0.1f);
+         g.ring(0.35f, 0.5f, 0.2f, 0.1f);
+         g.line(-0.25f, 0.32f, 0.45f, -0.75f, 0.12f);
+         g.line(0.25f, 0.32f, -0.45f, -0.75f, 0.12f);
+     }},
+    {"horn",
+     [](Pen g) {
+         g.poly({{-0.8f, -0.25f}, {-0.3f, -0.25f}, {-0.3f, 0.25f}, {-0.8f, 0.25f}});
+         g.poly({{-0.3f, -0.25f}, {0.5f, -0.7f}, {0.5f, 0.7f}, {-0.3f, 0.25f}});
+         g.arc(0.5f, 0, 0.3f, -0.8f, 0.8f, 0.1f);
+     }},
+    {"indicator",
+     [](Pen g) {
+         g.tri(-0.9f, 0, -0.2f, -0.6f, -0.2f, 0.6f);
+         g.tri(0.9f, 0, 0.2f, -0.6f, 0.2f, 0.6f);
+     }},
+    // boom sections sliding out of each other
+    {"telescope",
+     [](Pen g) {
+         Pen t = g;
+         t.ca = std::cos(-0.45f), t.sa = std::sin(-0.45f);
+         t.rect(-0.95f, -0.28f, 0.0f, 0.28f);
+         t.rect(0.07f, -0.19f, 0.5f, 0.19f);
+         t.rect(0.57f, -0.11f, 0.95f, 0.11f);
+     }},
+    // a speed dial's scale: from lower left clockwise round to the right
+    {"gauge",
+     [](Pen g) {
+         const float a0 = 152.3f * kDeg2Rad, a1 = 353.3f * kDeg2Rad;
+         g.arc(0, 0, 0.94f, a0, a1, 0.05f);
+         for (int i = 0; i <= 8; ++i) {
+             float a = a0 + (a1 - a0) * float(i) / 8, c = std::cos(a), sn = std::sin(a);
+             float in = i % 2 ? 0.8f : 0.7f;
+             g.line(c * in, sn * in, c * 0.94f, sn * 0.94f, i % 2 ? 0.05f : 0.09f);
+         }
+     }},
+    // a dial's pointer, from the hub up
+    {"needle",
+     [](Pen g) {
+         g.poly({{-0.08f, 0.15f}, {0.08f, 0.15f}, {0.025f, -0.85f}, {-0.025f, -0.85f}});
+     }},
+    // a hook slung to a load
+    {"tie",
+     [](Pen g) {
+         g.line(0, -0.95f, 0, -0.55f, 0.1f);
+         g.arc(0, -0.38f, 0.17f, -kPi / 2, kPi, 0.12f);
+         g.line(0, -0.3f, -0.62f, 0.2f, 0.09f);
+         g.line(0, -0.3f, 0.62f, 0.2f, 0.09f);
+         g.rect(-0.75f, 0.2f, 0.75f, 0.85f, 0.06f);
+         g.cut().line(-0.75f, 0.52f, 0.75f, 0.52f, 0.07f);
+     }},
+    // a rigid truck from the side, cab to the right
+    {"truck",
+     [](Pen g) {
+         g.rect(-0.95f, -0.65f, 0.2f, 0.28f, 0.04f);
+         g.poly({{0.3f, -0.45f}, {0.7f, -0.45f}, {0.95f, -0.05f}, {0.95f, 0.28f}, {0.3f, 0.28f}});
+         g.cut().poly({{0.42f, -0.33f}, {0.64f, -0.33f}, {0.8f, -0.08f}, {0.42f, -0.08f}});
+         g.rect(-0.95f, 0.3f, 0.95f, 0.4f);
+         g.wheel(-0.55f, 0.52f, 0.24f);
+         g.wheel(0.6f, 0.52f, 0.24f);
+     }},
+    // a mobile crane: carrier, cab and raised boom with its hook
+    {"crane",
+     [](Pen g) {
+         g.rect(-0.95f, 0.12f, 0.95f, 0.4f, 0.04f);
+         g.rect(0.45f, -0.25f, 0.9f, 0.12f, 0.04f);
+         g.line(-0.6f, 0.05f, 0.45f, -0.85f, 0.18f);
+         g.disc(-0.6f, 0.05f, 0.14f);
+         g.line(0.45f, -0.85f, 0.45f, -0.45f, 0.05f);
+         g.rect(0.37f, -0.47f, 0.53f, -0.37f);
+         for (float x : {-0.62f, -0.1f, 0.62f})
+             g.wheel(x, 0.56f, 0.2f);
+     }},
+    // the crane's control lever: working the crane, not driving
+    {"crane_mode",
+     [](Pen g) {
+         g.rect(-0.8f, 0.45f, 0.8f, 0.8f, 0.12f);
+         g.line(0, 0.5f, 0.35f, -0.45f, 0.16f);
+         g.disc(0.38f, -0.55f, 0.26f);
+         arrowHead(g, -0.55f, -0.15f, 0.34f, kPi);
+         arrowHead(g, 0.95f, -0.15f, 0.34f, 0);
+     }},
+    // big rear wheel, small front one, cab and bonnet
+    {"tractor",
+     [](Pen g) {
+         g.frame(-0.75f, -0.85f, -0.05f, -0.15f, 0.05f, 0.12f);
+         g.rect(-0.8f, -0.2f, 0.85f, 0.22f, 0.06f);
+         g.line(0.5f, -0.55f, 0.5f, -0.2f, 0.1f);
+         g.wheel(-0.48f, 0.35f, 0.5f);
+         g.wheel(0.62f, 0.55f, 0.3f);
+     }},
+    // body, overhead guard, mast and forks
+    {"forklift",
+     [](Pen g) {
+         g.frame(-0.65f, -0.85f, 0.05f, -0.1f, 0.04f, 0.1f);
+         g.rect(-0.8f, -0.15f, 0.25f, 0.4f, 0.06f);
+         g.rect(0.32f, -0.95f, 0.46f, 0.5f);
+         g.rect(0.46f, 0.36f, 0.98f, 0.48f);
+         g.wheel(-0.5f, 0.52f, 0.25f);
+         g.wheel(0.08f, 0.52f, 0.25f);
+     }},
+    // tracks, body, cab and the blade in front
+    {"dozer",
+     [](Pen g) {
+         g.rect(-0.95f, 0.25f, 0.4f, 0.75f, 0.25f);
+         for (float x : {-0.7f, -0.28f, 0.15f})
+             g.cut().disc(x, 0.5f, 0.12f);
+         g.rect(-0.75f, -0.2f, 0.3f, 0.22f, 0.04f);
+         g.frame(-0.65f, -0.75f, -0.1f, -0.2f, 0.04f, 0.1f);
+         g.line(0.3f, 0.3f, 0.62f, 0.35f, 0.12f);
+         blade(g, 0.62f, 0.12f, 0.62f);
+     }},
+    // a loader with the digging arm and its bucket raised
+    {"backhoe",
+     [](Pen g) {
+         g.rect(-0.95f, -0.05f, 0.05f, 0.35f, 0.05f);
+         g.frame(-0.75f, -0.6f, -0.25f, -0.05f, 0.04f, 0.1f);
+         g.line(-0.05f, 0.05f, 0.4f, -0.75f, 0.16f);
+         g.line(0.4f, -0.75f, 0.72f, 0.05f, 0.14f);
+         g.poly({{0.55f, 0.02f}, {0.95f, -0.05f}, {0.85f, 0.4f}});
+         g.wheel(-0.7f, 0.52f, 0.28f);
+         g.wheel(-0.1f, 0.55f, 0.24f);
+     }},
+    // a dozer's blade seen from the front, on its push arms
+    {"blade",
+     [](Pen g) {
+         g.rect(-0.5f, 0.35f, -0.3f, 0.8f);
+         g.rect(0.3f, 0.35f, 0.5f, 0.8f);
+         g.poly({{-0.95f, -0.45f}, {0.95f, -0.45f}, {0.9f, 0.45f}, {-0.9f, 0.45f}});
+         g.cut().line(-0.85f, 0.22f, 0.85f, 0.22f, 0.08f);
+     }},
+    // a loader bucket, teeth forward
+    {"bucket",
+     [](Pen g) {
+         g.poly({{-0.7f, -0.55f}, {0.2f, -0.55f}, {0.75f, 0.45f}, {-0.7f, 0.45f}});
+         g.cut().poly({{-0.5f, -0.35f}, {0.05f, -0.35f}, {0.4f, 0.25f}, {-0.5f, 0.25f}});
+         for (float x : {-0.45f, 0.0f, 0.45f})
+             g.tri(x - 0.14f, 0.45f, x + 0.14f, 0.45f, x, 0.75f);
+     }},
+    // a boom and stick with a bucket at its end
+    {"arm",
+     [](Pen g) {
+         g.disc(-0.75f, 0.6f, 0.16f);
+         g.line(-0.75f, 0.6f, 0.0f, -0.65f, 0.18f);
+         g.line(0.0f, -0.65f, 0.55f, 0.2f, 0.15f);
+         g.poly({{0.35f, 0.15f}, {0.85f, 0.1f}, {0.7f, 0.6f}});
+     }},
+    // the loader bucket turned forward, its load falling out
+    {"bucket_tip",
+     [](Pen g) {
+         glyph(placed(g, -0.2f, -0.15f, 0.6f, 0.7f), "bucket");
+         g.disc(0.55f, 0.62f, 0.11f);
+         g.disc(0.8f, 0.88f, 0.1f);
+         turnArrow(g, -0.2f, -0.15f, 0.82f, -2.1f, -0.55f);
+     }},
+    // the loader bucket rolled back, holding its load
+    {"bucket_curl",
+     [](Pen g) {
+         Pen b = placed(g, -0.1f, 0.25f, 0.6f, -0.6f);
+         glyph(b, "bucket");
+         b.disc(-0.1f, -0.75f, 0.32f);
+         turnArrow(g, -0.1f, 0.25f, 0.92f, -0.5f, -2.1f);
+     }},
+    // the digging bucket turning its teeth out, away from the machine
+    {"dig_open",
+     [](Pen g) {
+         g.line(-0.35f, -0.95f, -0.35f, -0.35f, 0.2f);
+         digBucket(placed(g, -0.35f, -0.3f, 0.8f, -1.0f));
+         turnArrow(g, -0.35f, -0.3f, 0.95f, 1.65f, 0.35f);
+     }},
+    // the digging bucket curling in under the dipper
+    {"dig_curl",
+     [](Pen g) {
+         g.line(0.3f, -0.95f, 0.3f, -0.45f, 0.2f);
+         digBucket(placed(g, 0.3f, -0.4f, 0.8f, 0.35f));
+         turnArrow(g, 0.3f, -0.4f, 0.95f, 1.9f, 3.15f);
+     }},
+    // boom and dipper, the dipper drawn heavy: the part that moves
+    {"dipper",
+     [](Pen g) {
+         g.line(-0.85f, 0.75f, -0.25f, -0.7f, 0.1f);
+         g.disc(-0.85f, 0.75f, 0.12f);
+         g.disc(-0.25f, -0.7f, 0.14f);
+         g.line(-0.25f, -0.7f, 0.3f, 0.35f, 0.24f);
+         g.poly({{0.15f, 0.3f}, {0.5f, 0.25f}, {0.4f, 0.62f}});
+     }},
+    // a folded map with a location pin
+    {"map",
+     [](Pen g) {
+         g.poly({{-0.95f, 0.35f}, {-0.35f, 0.2f}, {-0.35f, 0.85f}, {-0.95f, 0.95f}});
+         g.poly({{-0.3f, 0.2f}, {0.3f, 0.35f}, {0.3f, 0.95f}, {-0.3f, 0.85f}});
+         g.poly({{0.35f, 0.35f}, {0.95f, 0.2f}, {0.95f, 0.85f}, {0.35f, 0.95f}});
+         g.disc(0, -0.45f, 0.42f);
+         g.tri(-0.36f, -0.25f, 0.36f, -0.25f, 0, 0.35f);
+         g.cut().disc(0, -0.45f, 0.17f);
+     }},
+    // a workshop with its roller door
+    {"garage",
+     [](Pen g) {
+         g.poly({{-0.95f, -0.2f}, {0, -0.9f}, {0.95f, -0.2f}});
+         g.rect(-0.8f, -0.25f, -0.6f, 0.85f);
+         g.rect(0.6f, -0.25f, 0.8f, 0.85f);
+         for (float y : {-0.05f, 0.2f, 0.45f, 0.7f})
+             g.rect(-0.5f, y, 0.5f, y + 0.15f);
+     }},
+    {"trophy",
+     [](Pen g) {
+         g.poly({{-0.55f, -0.8f},
+                 {0.55f, -0.8f},
+                 {0.4f, -0.05f},
+                 {0.15f, 0.15f},
+                 {-0.15f, 0.15f},
+                 {-0.4f, -0.05f}});
+         g.arc(-0.55f, -0.45f, 0.28f, kPi / 2, 3 * kPi / 2, 0.12f);
+         g.arc(0.55f, -0.45f, 0.28f, -kPi / 2, kPi / 2, 0.12f);
+         g.rect(-0.1f, 0.1f, 0.1f, 0.5f);
+         g.rect(-0.45f, 0.5f, 0.45f, 0.75f, 0.06f);
+     }},
+    // more games: a grid of tiles
+    {"more",
+     [](Pen g) {
+         for (float y : {-0.75f, 0.08f})
+             for (float x : {-0.75f, 0.08f})
+                 g.rect(x, y, x + 0.67f, y + 0.67f, 0.14f);
+     }},
+    // a keyboard
+    {"controls",
+     [](Pen g) {
+         g.frame(-0.95f, -0.5f, 0.95f, 0.55f, 0.12f, 0.1f);
+         for (float y : {-0.3f, -0.05f})
+             for (int i = 0; i < 6; ++i) {
+                 float x = -0.75f + float(i) * 0.29f;
+                 g.rect(x, y, x + 0.2f, y + 0.17f, 0.03f);
+             }
+         g.rect(-0.5f, 0.22f, 0.5f, 0.36f, 0.03f);
+     }},
+    // the crane's superstructure from above, boom to the top
+    {"crane_top",
+     [](Pen g) {
+         g.rect(-0.42f, -0.25f, 0.42f, 0.5f, 0.06f);
+         g.rect(-0.48f, 0.56f, 0.48f, 0.82f, 0.08f);
+         g.cut().rect(-0.36f, -0.18f, -0.2f, 0.14f);
+         g.cut().rect(-0.16f, -0.3f, 0.16f, 0.44f);
+         g.rect(-0.1f, -0.97f, 0.1f, 0.4f);
+         g.disc(0, -0.9f, 0.12f);
+         g.cut().disc(0, 0.1f, 0.06f);
+     }},
+    // the crane carrier from above, cab to the top
+    {"carrier_top",
+     [](Pen g) {
+         g.frame(-0.3f, -0.95f, 0.3f, 0.95f, 0.06f, 0.07f);
+         g.rect(-0.3f, -0.95f, 0.3f, -0.72f, 0.06f);
+         for (float y : {-0.55f, 0.55f})
+             for (float x : {-0.44f, 0.34f})
+                 g.rect(x, y - 0.16f, x + 0.1f, y + 0.16f, 0.03f);
+         for (float y : {-0.82f, 0.82f}) {
+             g.line(-0.62f, y, -0.3f, y, 0.07f);
+             g.line(0.3f, y, 0.62f, y, 0.07f);
+         }
+     }},
+    // a ring with a tick every 30 degrees, the long one at the top
+    {"dial",
+     [](Pen g) {
+         g.ring(0, 0, 0.93f, 0.05f);
+         for (int i = 0; i < 12; ++i) {
+             float a = float(i) * kPi / 6, c = std::sin(a), s = -std::cos(a);
+             float in = i == 0 ? 0.68f : i % 3 == 0 ? 0.78f : 0.84f;
+             g.line(c * in, s * in, c * 0.93f, s * 0.93f, i % 3 == 0 ? 0.07f : 0.04f);
+         }
+     }},
+};
+
 bool glyph(Pen g, std::string_view n) {
-    if (n == "engine") { // the power symbol: the engine's start and stop
-        g.arc(0, 0.08f, 0.62f, -kPi / 2 + 0.7f, -kPi / 2 + 2 * kPi - 0.7f, 0.16f);
-        g.line(0, -0.8f, 0, 0.05f, 0.16f);
-    } else if (n == "lights") { // a headlamp and its beams
-        g.dl->PathArcTo(g.p(-0.25f, 0), 0.5f * g.s, kPi / 2, 3 * kPi / 2, 16);
-        g.dl->PathFillConvex(g.col);
-        g.rect(-0.25f, -0.5f, -0.12f, 0.5f);
-        for (float y : {-0.45f, 0.0f, 0.45f})
-            g.line(0.08f, y, 0.8f, y, 0.12f);
-    } else if (n == "hook") {
-        g.line(0, -0.9f, 0, -0.2f, 0.14f);
-        g.ring(0, -0.9f, 0.12f, 0.1f);
-        g.arc(0, 0.25f, 0.42f, -kPi / 2, kPi, 0.2f);
-        g.tri(-0.42f, 0.25f, -0.6f, 0.02f, -0.22f, 0.02f);
-    } else if (n == "outriggers") { // the carrier with a leg and pad at each side
-        g.rect(-0.5f, -0.5f, 0.5f, -0.15f, 0.05f);
-        g.line(-0.45f, -0.2f, -0.75f, 0.55f, 0.14f);
-        g.line(0.45f, -0.2f, 0.75f, 0.55f, 0.14f);
-        g.rect(-0.95f, 0.55f, -0.55f, 0.72f);
-        g.rect(0.55f, 0.55f, 0.95f, 0.72f);
-    } else if (n == "slew") { // turning superstructure
-        g.arc(0, 0, 0.62f, -kPi * 0.15f, kPi * 1.35f, 0.14f);
-        g.rect(-0.25f, -0.2f, 0.25f, 0.2f, 0.05f);
-    } else if (n == "boom") {
-        g.line(-0.7f, 0.6f, 0.65f, -0.6f, 0.24f);
-        g.disc(-0.7f, 0.6f, 0.17f);
-        g.line(0.65f, -0.6f, 0.65f, 0.2f, 0.07f);
-    } else if (n == "rope") {
-        g.rect(-0.45f, -0.9f, 0.45f, -0.7f);
-        g.line(0, -0.7f, 0, 0.3f, 0.08f);
-        g.arc(0, 0.48f, 0.2f, -kPi / 2, kPi, 0.12f);
-    } else if (n == "forks") {
-        g.rect(-0.6f, -0.85f, -0.4f, 0.65f);
-        g.rect(-0.4f, 0.45f, 0.8f, 0.62f);
-        g.rect(-0.4f, 0.05f, 0.8f, 0.22f);
-    } else if (n == "trailer") {
-        g.rect(-0.9f, -0.45f, 0.6f, 0.25f, 0.05f);
-        g.line(0.6f, 0.05f, 0.95f, 0.05f, 0.1f);
-        g.disc(-0.5f, 0.45f, 0.2f);
-        g.disc(-0.05f, 0.45f, 0.2f);
-    } else if (n == "arrow") {
-        arrow(g, 0, 0, 1.4f, 0);
-    } else if (n == "steer") { // a steering wheel
-        g.ring(0, 0, 0.72f, 0.16f);
-        g.disc(0, 0, 0.18f);
-        g.line(-0.7f, 0, 0.7f, 0, 0.14f);
-        g.line(0, 0, 0, 0.7f, 0.14f);
-    } else if (n == "pedal_gas") {
-        g.rect(-0.32f, -0.85f, 0.32f, 0.85f, 0.14f);
-        g.col = g.hole;
-        for (float y : {-0.5f, -0.15f, 0.2f, 0.55f})
-            g.rect(-0.2f, y - 0.05f, 0.2f, y + 0.05f);
-    } else if (n == "pedal_brake") {
-        g.rect(-0.7f, -0.5f, 0.7f, 0.5f, 0.14f);
-        g.col = g.hole;
-        for (float x : {-0.4f, 0.0f, 0.4f})
-            g.rect(x - 0.06f, -0.3f, x + 0.06f, 0.3f);
-    } else if (n == "pause") {
-        g.rect(-0.45f, -0.6f, -0.12f, 0.6f, 0.05f);
-        g.rect(0.12f, -0.6f, 0.45f, 0.6f, 0.05f);
-    } else if (n == "play") {
-        g.tri(-0.4f, -0.65f, 0.65f, 0, -0.4f, 0.65f);
-    } else if (n == "retry") {
-        g.arc(0, 0, 0.6f, -kPi * 0.35f, kPi * 1.3f, 0.16f);
-        g.tri(0.32f, -0.85f, 0.62f, -0.45f, 0.15f, -0.38f);
-    } else if (n == "home") {
-        g.tri(-0.8f, -0.05f, 0, -0.8f, 0.8f, -0.05f);
-        g.rect(-0.55f, -0.1f, 0.55f, 0.7f);
-    } else if (n == "next") {
-        g.tri(-0.7f, -0.6f, 0.05f, 0, -0.7f, 0.6f);
-        g.tri(0.0f, -0.6f, 0.75f, 0, 0.0f, 0.6f);
-    } else if (n == "close") {
-        g.line(-0.55f, -0.55f, 0.55f, 0.55f, 0.2f);
-        g.line(-0.55f, 0.55f, 0.55f, -0.55f, 0.2f);
-    } else if (n == "check") {
-        g.line(-0.65f, 0.05f, -0.2f, 0.5f, 0.2f);
-        g.line(-0.2f, 0.5f, 0.7f, -0.5f, 0.2f);
-    } else if (n == "star") {
-        star(g, 0, 0.05f, 0.85f);
-    } else if (n == "coin") {
-        g.disc(0, 0, 0.8f);
-        g.col = g.hole;
-        g.ring(0, 0, 0.55f, 0.1f);
-    } else if (n == "lock") {
-        g.arc(0, -0.2f, 0.35f, kPi, 2 * kPi, 0.16f);
-        g.line(-0.35f, -0.2f, -0.35f, 0.05f, 0.16f);
-        g.line(0.35f, -0.2f, 0.35f, 0.05f, 0.16f);
-        g.rect(-0.6f, 0.0f, 0.6f, 0.8f, 0.1f);
-    } else if (n == "settings") {
-        gear(g);
-    } else if (n == "music") {
-        g.disc(-0.35f, 0.5f, 0.25f);
-        g.disc(0.45f, 0.35f, 0.25f);
-        g.line(-0.12f, 0.5f, -0.12f, -0.6f, 0.12f);
-        g.line(0.68f, 0.35f, 0.68f, -0.75f, 0.12f);
-        g.line(-0.12f, -0.6f, 0.68f, -0.75f, 0.2f);
-    } else if (n == "camera") {
-        g.rect(-0.8f, -0.4f, 0.8f, 0.55f, 0.1f);
-        g.rect(-0.3f, -0.6f, 0.3f, -0.35f);
-        g.col = g.hole;
-        g.disc(0, 0.08f, 0.3f);
-    } else if (n == "cut") { // scissors: let the load go
-        g.ring(-0.35f, 0.5f, 0.2f, 0.1f);
-        g.ring(0.35f, 0.5f, 0.2f, 0.1f);
-        g.line(-0.25f, 0.32f, 0.45f, -0.75f, 0.12f);
-        g.line(0.25f, 0.32f, -0.45f, -0.75f, 0.12f);
-    } else if (n == "horn") {
-        g.poly({{-0.8f, -0.25f}, {-0.3f, -0.25f}, {-0.3f, 0.25f}, {-0.8f, 0.25f}});
-        g.poly({{-0.3f, -0.25f}, {0.5f, -0.7f}, {0.5f, 0.7f}, {-0.3f, 0.25f}});
-        g.arc(0.5f, 0, 0.3f, -0.8f, 0.8f, 0.1f);
-    } else if (n == "indicator") {
-        g.tri(-0.9f, 0, -0.2f, -0.6f, -0.2f, 0.6f);
-        g.tri(0.9f, 0, 0.2f, -0.6f, 0.2f, 0.6f);
-    } else if (n == "telescope") { // boom sections sliding out of each other
-        Pen t = g;
-        t.ca = std::cos(-0.45f), t.sa = std::sin(-0.45f);
-        t.rect(-0.95f, -0.28f, 0.0f, 0.28f);
-        t.rect(0.07f, -0.19f, 0.5f, 0.19f);
-        t.rect(0.57f, -0.11f, 0.95f, 0.11f);
-    } else if (n == "gauge") { // a speed dial's scale: from lower left clockwise round to the right
-        const float a0 = 152.3f * kDeg2Rad, a1 = 353.3f * kDeg2Rad;
-        g.arc(0, 0, 0.94f, a0, a1, 0.05f);
-        for (int i = 0; i <= 8; ++i) {
-            float a = a0 + (a1 - a0) * float(i) / 8, c = std::cos(a), sn = std::sin(a);
-            float in = i % 2 ? 0.8f : 0.7f;
-            g.line(c * in, sn * in, c * 0.94f, sn * 0.94f, i % 2 ? 0.05f : 0.09f);
+    for (const auto& [name, draw] : kGlyphs)
+        if (name == n) {
+            draw(g);
+            return true;
         }
-    } else if (n == "needle") { // a dial's pointer, from the hub up
-        g.poly({{-0.08f, 0.15f}, {0.08f, 0.15f}, {0.025f, -0.85f}, {-0.025f, -0.85f}});
-    } else if (n == "tie") { // a hook slung to a load
-        g.line(0, -0.95f, 0, -0.55f, 0.1f);
-        g.arc(0, -0.38f, 0.17f, -kPi / 2, kPi, 0.12f);
-        g.line(0, -0.3f, -0.62f, 0.2f, 0.09f);
-        g.line(0, -0.3f, 0.62f, 0.2f, 0.09f);
-        g.rect(-0.75f, 0.2f, 0.75f, 0.85f, 0.06f);
-        g.cut().line(-0.75f, 0.52f, 0.75f, 0.52f, 0.07f);
-    } else if (n == "truck") { // a rigid truck from the side, cab to the right
-        g.rect(-0.95f, -0.65f, 0.2f, 0.28f, 0.04f);
-        g.poly({{0.3f, -0.45f}, {0.7f, -0.45f}, {0.95f, -0.05f}, {0.95f, 0.28f}, {0.3f, 0.28f}});
-        g.cut().poly({{0.42f, -0.33f}, {0.64f, -0.33f}, {0.8f, -0.08f}, {0.42f, -0.08f}});
-        g.rect(-0.95f, 0.3f, 0.95f, 0.4f);
-        g.wheel(-0.55f, 0.52f, 0.24f);
-        g.wheel(0.6f, 0.52f, 0.24f);
-    } else if (n == "crane") { // a mobile crane: carrier, cab and raised boom with its hook
-        g.rect(-0.95f, 0.12f, 0.95f, 0.4f, 0.04f);
-        g.rect(0.45f, -0.25f, 0.9f, 0.12f, 0.04f);
-        g.line(-0.6f, 0.05f, 0.45f, -0.85f, 0.18f);
-        g.disc(-0.6f, 0.05f, 0.14f);
-        g.line(0.45f, -0.85f, 0.45f, -0.45f, 0.05f);
-        g.rect(0.37f, -0.47f, 0.53f, -0.37f);
-        for (float x : {-0.62f, -0.1f, 0.62f})
-            g.wheel(x, 0.56f, 0.2f);
-    } else if (n == "crane_mode") { // the crane's control lever: working the crane, not driving
-        g.rect(-0.8f, 0.45f, 0.8f, 0.8f, 0.12f);
-        g.line(0, 0.5f, 0.35f, -0.45f, 0.16f);
-        g.disc(0.38f, -0.55f, 0.26f);
-        arrowHead(g, -0.55f, -0.15f, 0.34f, kPi);
-        arrowHead(g, 0.95f, -0.15f, 0.34f, 0);
-    } else if (n == "tractor") { // big rear wheel, small front one, cab and bonnet
-        g.frame(-0.75f, -0.85f, -0.05f, -0.15f, 0.05f, 0.12f);
-        g.rect(-0.8f, -0.2f, 0.85f, 0.22f, 0.06f);
-        g.line(0.5f, -0.55f, 0.5f, -0.2f, 0.1f);
-        g.wheel(-0.48f, 0.35f, 0.5f);
-        g.wheel(0.62f, 0.55f, 0.3f);
-    } else if (n == "forklift") { // body, overhead guard, mast and forks
-        g.frame(-0.65f, -0.85f, 0.05f, -0.1f, 0.04f, 0.1f);
-        g.rect(-0.8f, -0.15f, 0.25f, 0.4f, 0.06f);
-        g.rect(0.32f, -0.95f, 0.46f, 0.5f);
-        g.rect(0.46f, 0.36f, 0.98f, 0.48f);
-        g.wheel(-0.5f, 0.52f, 0.25f);
-        g.wheel(0.08f, 0.52f, 0.25f);
-    } else if (n == "dozer") { // tracks, body, cab and the blade in front
-        g.rect(-0.95f, 0.25f, 0.4f, 0.75f, 0.25f);
-        for (float x : {-0.7f, -0.28f, 0.15f})
-            g.cut().disc(x, 0.5f, 0.12f);
-        g.rect(-0.75f, -0.2f, 0.3f, 0.22f, 0.04f);
-        g.frame(-0.65f, -0.75f, -0.1f, -0.2f, 0.04f, 0.1f);
-        g.line(0.3f, 0.3f, 0.62f, 0.35f, 0.12f);
-        blade(g, 0.62f, 0.12f, 0.62f);
-    } else if (n == "backhoe") { // a loader with the digging arm and its bucket raised
-        g.rect(-0.95f, -0.05f, 0.05f, 0.35f, 0.05f);
-        g.frame(-0.75f, -0.6f, -0.25f, -0.05f, 0.04f, 0.1f);
-        g.line(-0.05f, 0.05f, 0.4f, -0.75f, 0.16f);
-        g.line(0.4f, -0.75f, 0.72f, 0.05f, 0.14f);
-        g.poly({{0.55f, 0.02f}, {0.95f, -0.05f}, {0.85f, 0.4f}});
-        g.wheel(-0.7f, 0.52f, 0.28f);
-        g.wheel(-0.1f, 0.55f, 0.24f);
-    } else if (n == "blade") { // a dozer's blade seen from the front, on its push arms
-        g.rect(-0.5f, 0.35f, -0.3f, 0.8f);
-        g.rect(0.3f, 0.35f, 0.5f, 0.8f);
-        g.poly({{-0.95f, -0.45f}, {0.95f, -0.45f}, {0.9f, 0.45f}, {-0.9f, 0.45f}});
-        g.cut().line(-0.85f, 0.22f, 0.85f, 0.22f, 0.08f);
-    } else if (n == "bucket") { // a loader bucket, teeth forward
-        g.poly({{-0.7f, -0.55f}, {0.2f, -0.55f}, {0.75f, 0.45f}, {-0.7f, 0.45f}});
-        g.cut().poly({{-0.5f, -0.35f}, {0.05f, -0.35f}, {0.4f, 0.25f}, {-0.5f, 0.25f}});
-        for (float x : {-0.45f, 0.0f, 0.45f})
-            g.tri(x - 0.14f, 0.45f, x + 0.14f, 0.45f, x, 0.75f);
-    } else if (n == "arm") { // a boom and stick with a bucket at its end
-        g.disc(-0.75f, 0.6f, 0.16f);
-        g.line(-0.75f, 0.6f, 0.0f, -0.65f, 0.18f);
-        g.line(0.0f, -0.65f, 0.55f, 0.2f, 0.15f);
-        g.poly({{0.35f, 0.15f}, {0.85f, 0.1f}, {0.7f, 0.6f}});
-    } else if (n == "bucket_tip") { // the loader bucket turned forward, its load falling out
-        glyph(placed(g, -0.2f, -0.15f, 0.6f, 0.7f), "bucket");
-        g.disc(0.55f, 0.62f, 0.11f);
-        g.disc(0.8f, 0.88f, 0.1f);
-        turnArrow(g, -0.2f, -0.15f, 0.82f, -2.1f, -0.55f);
-    } else if (n == "bucket_curl") { // the loader bucket rolled back, holding its load
-        Pen b = placed(g, -0.1f, 0.25f, 0.6f, -0.6f);
-        glyph(b, "bucket");
-        b.disc(-0.1f, -0.75f, 0.32f);
-        turnArrow(g, -0.1f, 0.25f, 0.92f, -0.5f, -2.1f);
-    } else if (n == "dig_open") { // the digging bucket turning its teeth out, away from the machine
-        g.line(-0.35f, -0.95f, -0.35f, -0.35f, 0.2f);
-        digBucket(placed(g, -0.35f, -0.3f, 0.8f, -1.0f));
-        turnArrow(g, -0.35f, -0.3f, 0.95f, 1.65f, 0.35f);
-    } else if (n == "dig_curl") { // the digging bucket curling in under the dipper
-        g.line(0.3f, -0.95f, 0.3f, -0.45f, 0.2f);
-        digBucket(placed(g, 0.3f, -0.4f, 0.8f, 0.35f));
-        turnArrow(g, 0.3f, -0.4f, 0.95f, 1.9f, 3.15f);
-    } else if (n == "dipper") { // boom and dipper, the dipper drawn heavy: the part that moves
-        g.line(-0.85f, 0.75f, -0.25f, -0.7f, 0.1f);
-        g.disc(-0.85f, 0.75f, 0.12f);
-        g.disc(-0.25f, -0.7f, 0.14f);
-        g.line(-0.25f, -0.7f, 0.3f, 0.35f, 0.24f);
-        g.poly({{0.15f, 0.3f}, {0.5f, 0.25f}, {0.4f, 0.62f}});
-    } else if (n == "map") { // a folded map with a location pin
-        g.poly({{-0.95f, 0.35f}, {-0.35f, 0.2f}, {-0.35f, 0.85f}, {-0.95f, 0.95f}});
-        g.poly({{-0.3f, 0.2f}, {0.3f, 0.35f}, {0.3f, 0.95f}, {-0.3f, 0.85f}});
-        g.poly({{0.35f, 0.35f}, {0.95f, 0.2f}, {0.95f, 0.85f}, {0.35f, 0.95f}});
-        g.disc(0, -0.45f, 0.42f);
-        g.tri(-0.36f, -0.25f, 0.36f, -0.25f, 0, 0.35f);
-        g.cut().disc(0, -0.45f, 0.17f);
-    } else if (n == "garage") { // a workshop with its roller door
-        g.poly({{-0.95f, -0.2f}, {0, -0.9f}, {0.95f, -0.2f}});
-        g.rect(-0.8f, -0.25f, -0.6f, 0.85f);
-        g.rect(0.6f, -0.25f, 0.8f, 0.85f);
-        for (float y : {-0.05f, 0.2f, 0.45f, 0.7f})
-            g.rect(-0.5f, y, 0.5f, y + 0.15f);
-    } else if (n == "trophy") {
-        g.poly({{-0.55f, -0.8f},
-                {0.55f, -0.8f},
-                {0.4f, -0.05f},
-                {0.15f, 0.15f},
-                {-0.15f, 0.15f},
-                {-0.4f, -0.05f}});
-        g.arc(-0.55f, -0.45f, 0.28f, kPi / 2, 3 * kPi / 2, 0.12f);
-        g.arc(0.55f, -0.45f, 0.28f, -kPi / 2, kPi / 2, 0.12f);
-        g.rect(-0.1f, 0.1f, 0.1f, 0.5f);
-        g.rect(-0.45f, 0.5f, 0.45f, 0.75f, 0.06f);
-    } else if (n == "more") { // more games: a grid of tiles
-        for (float y : {-0.75f, 0.08f})
-            for (float x : {-0.75f, 0.08f})
-                g.rect(x, y, x + 0.67f, y + 0.67f, 0.14f);
-    } else if (n == "controls") { // a keyboard
-        g.frame(-0.95f, -0.5f, 0.95f, 0.55f, 0.12f, 0.1f);
-        for (float y : {-0.3f, -0.05f})
-            for (int i = 0; i < 6; ++i) {
-                float x = -0.75f + float(i) * 0.29f;
-                g.rect(x, y, x + 0.2f, y + 0.17f, 0.03f);
-            }
-        g.rect(-0.5f, 0.22f, 0.5f, 0.36f, 0.03f);
-    } else if (n == "crane_top") { // the crane's superstructure from above, boom to the top
-        g.rect(-0.42f, -0.25f, 0.42f, 0.5f, 0.06f);
-        g.rect(-0.48f, 0.56f, 0.48f, 0.82f, 0.08f);
-        g.cut().rect(-0.36f, -0.18f, -0.2f, 0.14f);
-        g.cut().rect(-0.16f, -0.3f, 0.16f, 0.44f);
-        g.rect(-0.1f, -0.97f, 0.1f, 0.4f);
-        g.disc(0, -0.9f, 0.12f);
-        g.cut().disc(0, 0.1f, 0.06f);
-    } else if (n == "carrier_top") { // the crane carrier from above, cab to the top
-        g.frame(-0.3f, -0.95f, 0.3f, 0.95f, 0.06f, 0.07f);
-        g.rect(-0.3f, -0.95f, 0.3f, -0.72f, 0.06f);
-        for (float y : {-0.55f, 0.55f})
-            for (float x : {-0.44f, 0.34f})
-                g.rect(x, y - 0.16f, x + 0.1f, y + 0.16f, 0.03f);
-        for (float y : {-0.82f, 0.82f}) {
-            g.line(-0.62f, y, -0.3f, y, 0.07f);
-            g.line(0.3f, y, 0.62f, y, 0.07f);
-        }
-    } else if (n == "dial") { // a ring with a tick every 30 degrees, the long one at the top
-        g.ring(0, 0, 0.93f, 0.05f);
-        for (int i = 0; i < 12; ++i) {
-            float a = float(i) * kPi / 6, c = std::sin(a), s = -std::cos(a);
-            float in = i == 0 ? 0.68f : i % 3 == 0 ? 0.78f : 0.84f;
-            g.line(c * in, s * in, c * 0.93f, s * 0.93f, i % 3 == 0 ? 0.07f : 0.04f);
-        }
-    } else {
-        return false;
-    }
-    return true;
+    return false;
 }
 
 // A scale along the box's long side: a rail with five ticks, the end ones the longest.

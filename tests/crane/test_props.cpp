@@ -6,6 +6,7 @@
 #include "vehicles/KeyController.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 

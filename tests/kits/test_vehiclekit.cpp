@@ -9,6 +9,8 @@
 #include "platform/kits/VehicleKit.h"
 #include "vehicles/kameraacisi.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace hy;

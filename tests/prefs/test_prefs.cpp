@@ -8,16 +8,19 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <linux/fs.h>
+#include <map>
 #include <random>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace hy;
@@ -408,6 +411,173 @@ TEST_F(PrefsFile, TheDataFolderIsTheOwnersAlone) {
         EXPECT_EQ(fs::status(d).permissions() & (fs::perms::group_all | fs::perms::others_all),
                   fs::perms::none)
             << d;
+}
+
+// What a raw reader of the file sees: key -> ival (fval for floats as ival*1000).
+std::map<std::string, long long> onDisk(const std::string& file) {
+    std::map<std::string, long long> out;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* q = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT key, ival FROM prefs", -1, &q, nullptr) == SQLITE_OK)
+            while (sqlite3_step(q) == SQLITE_ROW)
+                out[reinterpret_cast<const char*>(sqlite3_column_text(q, 0))] = sqlite3_column_int64(q, 1);
+        sqlite3_finalize(q);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+// Another program holds the file's write lock: writes return at once, are kept in order,
+// and reach the file with the next write after it lets go, or at close.
+TEST_F(PrefsFile, WritesToABusyStoreNeverWaitAndAreWrittenLaterInOrder) {
+    makeStore({{"Old", 1}, {"Gone", 2}});
+    Prefs p;
+    ASSERT_TRUE(p.open(file));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 64; ++i) // a menu start's writes
+        p.setInt("K" + std::to_string(i), i);
+    p.remove("Gone");
+    p.setInt("Old", 5);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 1.0) << "the frame waited on the store";
+    EXPECT_EQ(p.pendingWrites(), 66u);
+    ASSERT_EQ(errorLines().size(), 1u);
+    EXPECT_NE(errorLines()[0].find("saving failed (database is locked)"), std::string::npos)
+        << errorLines()[0];
+    ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    p.setInt("After", 7);
+    EXPECT_EQ(p.pendingWrites(), 0u);
+    auto disk = onDisk(file);
+    EXPECT_EQ(disk.size(), 66u);
+    EXPECT_EQ(disk["K63"], 63);
+    EXPECT_EQ(disk["Old"], 5);
+    EXPECT_EQ(disk.count("Gone"), 0u);
+
+    // Still busy at exit: closing waits for it and writes what is pending, a clear first.
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    p.clear();
+    p.setInt("Last", 9);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    p.close();
+    release.join();
+    sqlite3_close(other);
+    EXPECT_EQ(onDisk(file), (std::map<std::string, long long>{{"Last", 9}}));
+}
+
+// The disk fills for a while: what was written meanwhile reaches the file once it can,
+// at the next write or at close.
+TEST_F(PrefsFile, WritesOnAFullDiskAreWrittenWhenThereIsRoomAgain) {
+    int code = inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        Prefs p;
+        if (!p.open(file)) return 10;
+        p.setInt("A", 1);
+        auto limit = [&](rlim_t n) {
+            rlimit r{n, RLIM_INFINITY};
+            return ::setrlimit(RLIMIT_FSIZE, &r) == 0;
+        };
+        if (!limit(fs::file_size(file + "-wal"))) return 11;
+        p.setInt("During", 2);
+        if (p.pendingWrites() != 1) return 12;
+        if (!limit(RLIM_INFINITY)) return 13;
+        p.setInt("After", 3);
+        if (p.pendingWrites() != 0) return 14;
+        if (!limit(fs::file_size(file + "-wal"))) return 15;
+        p.setInt("AtExit", 4);
+        if (!limit(RLIM_INFINITY)) return 16;
+        p.close();
+        return 0;
+    });
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(onDisk(file),
+              (std::map<std::string, long long>{{"A", 1}, {"During", 2}, {"After", 3}, {"AtExit", 4}}));
+}
+
+// The store's files are the owner's alone, also a store made 0644 before.
+TEST_F(PrefsFile, TheStoreAndItsSideFilesAreOwnerOnly) {
+    auto ownerOnly = [](const std::string& f) {
+        return (fs::status(f).permissions() & (fs::perms::group_all | fs::perms::others_all)) ==
+               fs::perms::none;
+    };
+    Prefs p;
+    ASSERT_TRUE(p.open(file));
+    p.setInt("Coins", 1);
+    for (const char* ext : {"", "-wal", "-shm", ".lock"})
+        EXPECT_TRUE(ownerOnly(file + ext)) << ext;
+    p.close();
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                              fs::perms::others_read);
+    ASSERT_TRUE(p.open(file));
+    EXPECT_TRUE(ownerOnly(file));
+}
+
+// A database of another program, or a prefs table of another shape, is not touched: no
+// table added, no journal mode changed, no side files left.
+TEST_F(PrefsFile, AnotherProgramsDatabaseIsLeftUntouched) {
+    struct Case {
+        const char* schema;
+        const char* why;
+    } cases[] = {
+        {"CREATE TABLE notes (body TEXT)", "it holds tables of another program and no prefs table"},
+        {"CREATE TABLE prefs (name TEXT, value TEXT)", "its prefs table has no key column"},
+    };
+    for (auto& c : cases) {
+        fs::remove(file);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.schema, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        const std::string before = bytes(file);
+        log::clearLines();
+        Prefs p;
+        EXPECT_FALSE(p.open(file)) << c.schema;
+        p.setInt("Coins", 3);
+        EXPECT_EQ(p.getInt("Coins"), 3);
+        p.close();
+        EXPECT_EQ(bytes(file), before) << c.schema;
+        EXPECT_FALSE(fs::exists(file + "-wal")) << c.schema;
+        EXPECT_FALSE(fs::exists(file + "-shm")) << c.schema;
+        EXPECT_EQ(errorLines(), std::vector<std::string>{
+                                    "Preferences store '" + file + "' is not a store of this game (" + c.why +
+                                    "); it is left as it is and progress is kept in memory and "
+                                    "will not be saved"});
+    }
+}
+
+// A store that cannot be written is left as it was found: no empty log or shared-memory
+// file beside it.
+TEST_F(PrefsFile, NoEmptySideFilesAreLeftBesideAStoreThatCannotBeWritten) {
+    makeStore({{"Coins", 700}});
+    auto sideFiles = [&] {
+        std::vector<std::string> out;
+        for (auto& e : fs::directory_iterator(dir))
+            if (e.path().string() != file && e.path().string() != file + ".lock")
+                out.push_back(e.path().string());
+        return out;
+    };
+    ASSERT_EQ(sideFiles(), std::vector<std::string>{});
+    int code = inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none{0, 0};
+        if (::setrlimit(RLIMIT_FSIZE, &none) != 0) return 10;
+        Prefs p;
+        return p.open(file) ? 11 : 0;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(sideFiles(), std::vector<std::string>{}) << "full disk";
+    if (!lockDown(file)) GTEST_SKIP() << "cannot make a file read-only here";
+    Prefs p;
+    EXPECT_FALSE(p.open(file));
+    EXPECT_EQ(p.getInt("Coins"), 700);
+    p.close();
+    EXPECT_EQ(sideFiles(), std::vector<std::string>{}) << "read-only";
 }
 
 } // namespace

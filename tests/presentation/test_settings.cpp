@@ -15,6 +15,7 @@
 #include "progress/Keys.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <functional>
 

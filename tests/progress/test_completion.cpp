@@ -12,6 +12,8 @@
 #include "progress/successforklift.h"
 #include "progress/successvinc.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace {

@@ -87,6 +87,7 @@ TEST_F(ControlsTest, BrokenOrForeignFilesGiveOneLineAndTheDefaultsAndAreKept) {
         EXPECT_FALSE(ctl.save(file, false)) << "a broken file is not overwritten unasked";
         EXPECT_EQ(readAll(file), c.content);
         EXPECT_TRUE(ctl.save(file)) << "saving by the player replaces it";
+        EXPECT_EQ(readAll(file + ".bad"), c.content) << "and keeps the old one aside";
         Controls back;
         EXPECT_TRUE(back.load(file));
         EXPECT_EQ(back.choices().at("ReplayProbe.watchKey"), Key::B);

@@ -11,6 +11,8 @@
 #include "progress/LevelSelectvinc.h"
 #include "progress/SeriesLevelSelect.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,7 +72,7 @@ TEST(GirisScene, EverySeriesScreenCoversEachLockedLevelWithAClickableLock) {
             ASSERT_FALSE(button->onClick.empty());
             for (const auto& b : button->onClick) {
                 EXPECT_EQ(b.handler, "SelectLevel");
-                EXPECT_EQ(b.arg.get<int>(), i);
+                EXPECT_EQ(b.arg->get<int>(), i);
             }
             if (i < s.open) {
                 EXPECT_FALSE(screen->child("Lock" + std::to_string(i))) << "an open level has no cover";
@@ -90,7 +92,7 @@ TEST(GirisScene, EverySeriesScreenCoversEachLockedLevelWithAClickableLock) {
             ASSERT_EQ(catcher->onClick.size(), 1u);
             EXPECT_EQ(catcher->onClick[0].component, "MenuNotice");
             EXPECT_EQ(catcher->onClick[0].handler, "Show");
-            EXPECT_FALSE(catcher->onClick[0].arg.get<std::string>().empty());
+            EXPECT_FALSE(catcher->onClick[0].arg->get<std::string>().empty());
         }
     }
 }

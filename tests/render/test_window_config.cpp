@@ -16,7 +16,10 @@ namespace {
 namespace fs = std::filesystem;
 
 struct WindowConfigTest : ::testing::Test {
-    fs::path dir = fs::temp_directory_path() / "hy-window-config-test";
+    // One folder per test: ctest runs the tests of this fixture at once.
+    fs::path dir =
+        fs::temp_directory_path() /
+        ("hy-window-config-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     void SetUp() override { fs::remove_all(dir); }
     void TearDown() override { fs::remove_all(dir); }
     std::string write(const std::string& text) {
@@ -34,7 +37,10 @@ TEST_F(WindowConfigTest, SavedSizeAndModeComeBackAndTheFolderIsMade) {
     EXPECT_EQ(c->width, 1600);
     EXPECT_EQ(c->height, 900);
     EXPECT_TRUE(c->fullscreen);
-    EXPECT_FALSE(fs::exists(path + ".tmp")); // written whole, then renamed
+    for (auto& e : fs::directory_iterator(dir / "nested")) // written whole, then renamed
+        EXPECT_EQ(e.path().filename(), "window.json");
+    EXPECT_EQ(fs::status(path).permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
 }
 
 TEST_F(WindowConfigTest, AFullDiskKeepsTheSizeAlreadyRemembered) {
@@ -45,7 +51,8 @@ TEST_F(WindowConfigTest, AFullDiskKeepsTheSizeAlreadyRemembered) {
     test_support::onFullDisk(10, [&] { saved = saveWindowConfig(path, {1920, 1080, true}); });
 
     EXPECT_FALSE(saved);
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    for (auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename(), "window.json");
     auto c = loadWindowConfig(path);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->width, 1600);

@@ -126,8 +126,12 @@ TEST_F(GamesTest, RecordsLastAcrossRunsInTheDataFolderAndADamagedFileCostsOnlyTh
     localGames().reset();
     EXPECT_FALSE(localGames().signedIn());
     EXPECT_EQ(localGames().best("forklift_score"), std::nullopt);
+    const std::string path = (dir / "games.json").string();
     EXPECT_EQ(errors(),
-              (std::vector<std::string>{"Game services: games.json is not readable; starting without it"}));
+              (std::vector<std::string>{"Game services: " + path +
+                                        ": not valid JSON; starting without the kept sign-in, scores "
+                                        "and achievements (the file is kept as " +
+                                        path + ".bad when the game next writes it)"}));
 }
 
 TEST_F(GamesTest, AFullDiskKeepsTheRecordsAlreadyWritten) {
@@ -136,8 +140,10 @@ TEST_F(GamesTest, AFullDiskKeepsTheRecordsAlreadyWritten) {
     // The disk fills: files may grow by 10 bytes at most.
     test_support::onFullDisk(10, [] { localGames().submitScore("forklift_score", 3000, nullptr); });
 
-    EXPECT_EQ(errors(), (std::vector<std::string>{"Cannot write the local service record games.json"}));
-    EXPECT_FALSE(std::filesystem::exists(dir / "games.json.tmp"));
+    EXPECT_EQ(errors(), (std::vector<std::string>{"Game services: cannot write " +
+                                                  (dir / "games.json").string() + ": File too large"}));
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
     localGames().reset(); // the next run reads what was kept
     EXPECT_TRUE(localGames().signedIn());
     EXPECT_EQ(localGames().best("forklift_score"), 2500);

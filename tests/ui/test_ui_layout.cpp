@@ -8,6 +8,8 @@
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiPointers.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace hy;

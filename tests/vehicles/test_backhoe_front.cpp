@@ -5,6 +5,8 @@
 #include "platform/input/Input.h"
 #include "vehicles/FrontArrow.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace hy;

@@ -7,6 +7,8 @@
 #include "vehicles/Rotator.h"
 #include "vehicles/damper.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace hy;

@@ -1,4 +1,4 @@
-#include "platform/scene_io/TextFile.h"
+#include "platform/core/TextFile.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 #pragma once
-// Reads scene, prefab and replay files: regular files only (a folder, /dev/zero or a pipe,
-// also behind a symlink, is refused rather than read until memory runs out) and at most
-// kMaxTextFileBytes.
+// Reads the files the game reads (scenes, prefabs, replays, its small JSON files): regular
+// files only (a folder, /dev/zero or a pipe, also behind a symlink, is refused rather than
+// read until memory runs out) and at most kMaxTextFileBytes.
 
 #include <cstddef>
 #include <optional>
