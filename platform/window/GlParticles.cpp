@@ -1,8 +1,6 @@
 #include "platform/window/GlParticles.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "platform/window/Gl.h"
 
 #include "platform/core/Log.h"
 #include "platform/render/Particles.h"
@@ -14,7 +12,9 @@
 namespace hy {
 
 namespace {
-GLuint stage(GLenum type, const char* src) {
+GLuint stage(GLenum type, const char* text) {
+    const std::string source = gl::glslSource(text);
+    const char* src = source.c_str();
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);

@@ -1,7 +1,6 @@
 #include "platform/window/Pictures.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
+#include "platform/window/Gl.h"
 
 #include "platform/core/Log.h"
 

@@ -247,3 +247,50 @@ TEST_F(ConsentTest, DismissalLoadsAgainAndShowsWhileStillRequired) {
 }
 
 } // namespace
+
+namespace {
+// The shipped game's consent: asked once, kept in the data folder; until it is given or
+// refused no ad request goes out, and then each is marked as the player chose.
+TEST_F(ConsentTest, AskedOnceTheChoiceHoldsRequestsAndIsKeptAcrossRuns) {
+    struct Case {
+        int button; // 0 consents, 1 declines
+        bool personalised;
+    } cases[] = {{0, true}, {1, false}};
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir);
+        hy::settings().set("localServices.consent.status", "askonce");
+        {
+            hy::Runtime run;
+            ASSERT_TRUE(hy::localConsent().asking());
+            run.scene().createObject("Consent").add<GoogleUmpController>();
+            hy::localAds().loadInterstitial("unit", nullptr);
+            for (int i = 0; i < 4; ++i)
+                run.frame(1.0 / 60);
+            ASSERT_TRUE(hy::localConsent().formOnScreen());
+            EXPECT_EQ(hy::localAds().waiting(), 1);
+            EXPECT_EQ(hy::localAds().requests(true) + hy::localAds().requests(false), 0);
+            run.persistentScene()
+                .find("LocalServices/ConsentForm/Button" + std::to_string(c.button))
+                ->get<hy::Button>()
+                ->queueClick();
+            for (int i = 0; i < 4; ++i)
+                run.frame(1.0 / 60);
+            EXPECT_FALSE(hy::localConsent().formOnScreen());
+            EXPECT_EQ(hy::localConsent().shown(), 1) << "obtained: not shown again";
+            EXPECT_EQ(hy::localAds().waiting(), 0);
+            EXPECT_EQ(hy::localAds().requests(c.personalised), 1);
+            EXPECT_EQ(hy::localAds().requests(!c.personalised), 0);
+        }
+        // A later run reads the choice back: consent obtained, requests go out at once.
+        hy::Runtime next;
+        EXPECT_EQ(hy::localConsent().status(), hy::ConsentStatus::Obtained);
+        EXPECT_EQ(hy::localConsent().keptChoice(), std::optional<bool>(c.personalised));
+        EXPECT_FALSE(hy::localConsent().asking());
+        std::ifstream in(dir / "ads.jsonl");
+        std::string line;
+        ASSERT_TRUE(std::getline(in, line));
+        EXPECT_EQ(nlohmann::json::parse(line)["personalised"], c.personalised);
+    }
+    hy::settings().set("localServices.consent.status", "notrequired");
+}
+} // namespace
