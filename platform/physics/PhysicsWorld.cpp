@@ -531,7 +531,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
     if (!liveBodies_.erase(&b)) return;
     for (Component* j : joints_) {
         JointImpl* J = jointImpl(*j);
-        if (J->built && (J->body == &b || J->connected == &b)) dropJoint(*j);
+        if (J->built && (J->body == &b || J->connected == &b || J->bearer == &b)) dropJoint(*j);
     }
     for (PhysicsWheel* w : I.wheels) {
         w->impl()->body = nullptr;
@@ -908,6 +908,7 @@ void PhysicsWorld::syncPoses() {
         // Colliders that moved within their body (only those on objects below it can).
         if (!I.partsBelow) continue;
         bool moved = false;
+        movedParts_.clear();
         for (size_t i = 0; i < I.parts.size(); ++i) {
             Collider& c = *I.parts[i];
             unsigned long cs = chainStamp(c.transform(), &b->transform());
@@ -916,6 +917,7 @@ void PhysicsWorld::syncPoses() {
             btTransform child =
                 shift(-I.com) * (poseOf(b->transform()).inverse() * colliderPose(c, btVector3(0, 0, 0)));
             I.shape->updateChildTransform(int(i), child, false);
+            movedParts_.push_back(int(i));
             moved = true;
         }
         if (moved) {
@@ -923,6 +925,7 @@ void PhysicsWorld::syncPoses() {
             world_->updateSingleAabb(&r);
             // A part moved within a resting body (a leg set down) must be met by the ground.
             if (!I.kinematic) r.activate(true);
+            forgetMovedPartContacts(r, movedParts_);
         }
     }
     for (Collider* c : looseColliders_) {
@@ -943,7 +946,7 @@ void PhysicsWorld::dropJoint(Component& j) {
     if (J->constraint) world_->removeConstraint(J->constraint.get());
     J->constraint.reset();
     J->built = false;
-    J->body = J->connected = nullptr;
+    J->body = J->connected = J->bearer = nullptr;
 }
 
 namespace {
@@ -966,13 +969,15 @@ void PhysicsWorld::buildJoint(Component& j) {
     if (other && (!liveBody(other) || !other->impl()->body || other == own)) return;
     auto* cj = dynamic_cast<ConfigurableJoint*>(&j);
     btRigidBody& ra = *own->impl()->body;
-    btRigidBody& rb = other ? *other->impl()->body : btTypedConstraint::getFixedBody();
+    RigidBody* bearer = bearerOf(other);
+    if (bearer == own) bearer = other;
+    btRigidBody& rb = bearer ? *bearer->impl()->body : btTypedConstraint::getFixedBody();
     Vec3 anchor = cj ? cj->anchor : Vec3{};
     btTransform aBody = ra.getWorldTransform();
     btTransform frameA(btQuaternion::getIdentity(),
                        aBody.inverse() * toBt(own->transform().pointToWorld(anchor)));
     btTransform world = aBody * frameA;
-    btTransform bBody = other ? rb.getWorldTransform() : btTransform::getIdentity();
+    btTransform bBody = bearer ? rb.getWorldTransform() : btTransform::getIdentity();
     btTransform frameB = bBody.inverse() * world;
     if (cj && !cj->autoConfigureConnectedAnchor) {
         btVector3 at =
@@ -996,6 +1001,8 @@ void PhysicsWorld::buildJoint(Component& j) {
         J->constraint->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, a);
     J->body = own;
     J->connected = other;
+    J->bearer = bearer != other ? bearer : nullptr;
+    if (J->bearer) J->partFrame = other->impl()->body->getWorldTransform().inverse() * (bBody * frameB);
     J->built = true;
     if (cj) {
         auto* C = cj->impl();
@@ -1010,8 +1017,9 @@ void PhysicsWorld::buildJoint(Component& j) {
         for (int a = 0; a < 6; ++a)
             J->constraint->setLimit(a, 0, 0);
     }
+    J->constraint->setJointFeedback(&J->feedback);
     world_->addConstraint(J->constraint.get(), true);
-    for (RigidBody* b : {own, other})
+    for (RigidBody* b : {own, other, bearer})
         if (b && !b->isKinematic()) {
             b->impl()->jointed = true;
             b->impl()->body->forceActivationState(DISABLE_DEACTIVATION);
@@ -1169,6 +1177,7 @@ void PhysicsWorld::physicsStep(float dt) {
     syncStructure();
     syncPoses();
     syncJoints();
+    followMountedParts();
     slideJoints();
     for (ConstantForce* f : forces_) {
         RigidBody* b = f->object().get<RigidBody>();
@@ -1181,6 +1190,7 @@ void PhysicsWorld::physicsStep(float dt) {
     stepVehicles(dt);
     // An empty world (menus, panels) costs nothing to step.
     if (world_->getNumCollisionObjects() > 0) world_->stepSimulation(dt, 0, dt);
+    readMountReactions();
     writeBack();
     gatherEvents();
     if (events_.empty() && pendingLeaves_.empty()) return;

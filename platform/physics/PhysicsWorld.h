@@ -158,6 +158,18 @@ class PhysicsWorld : public SceneSystem {
     void stepVehicles(float dt);
     void applyAirDrag(float dt);
     void writeBack();
+    // Joints to kinematic parts mounted on a body bear on that body (MountReactions.cpp):
+    // the body a connected part's constraint is built on, the frames kept on the parts as
+    // they move, and what each part passed to its body in the step.
+    RigidBody* bearerOf(RigidBody* connected) const;
+    void followMountedParts();
+    void readMountReactions();
+    // Contact points with fixed geometry kept on parts of a body that moved within it hold
+    // the parts' old places (a leg raised off an endless ground, whose bounds always overlap
+    // it, would go on carrying the body): they are let go, and the next pass finds the parts
+    // where they are.
+    void forgetMovedPartContacts(const btRigidBody& body, const std::vector<int>& parts);
+    std::vector<int> movedParts_;
     void gatherEvents();
     void dispatch(std::vector<Event>& events);
     void settle(const std::vector<Event>& delivered);
@@ -219,6 +231,8 @@ struct RigidBody::Impl {
     std::vector<Collider*> parts; // compound children, by child index
     btVector3 com{0, 0, 0};       // body frame origin in the object's frame (unscaled)
     int depth = 0;
+    // A mounted kinematic part: the force its joints passed to its mount in the last step.
+    btVector3 carried{0, 0, 0};
     // Set before the body exists.
     Vec3 pendingVelocity, pendingAngular;
 };
@@ -249,6 +263,11 @@ struct JointImpl {
     RigidBody* body = nullptr;      // the joint's own body when built
     RigidBody* connected = nullptr; // the connected body it was built with
     bool built = false;
+    btJointFeedback feedback; // what the solver applied to each side in the last step
+    // A connected kinematic part mounted on a body: the constraint is built on that body
+    // (the bearer), at the part's frame, which follows the part every step.
+    RigidBody* bearer = nullptr;
+    btTransform partFrame; // the constraint's frame in the part's Bullet frame
 };
 struct ConfigurableJoint::Impl : JointImpl {
     // The settings the constraint has.
