@@ -32,6 +32,8 @@ void LevelSelect::SelectLevel(int id) {
     tempID = id;
     keys::TruckLevelID.set(id);
     hy::log::debug("asdasdasdad");
+    // The line above is the menu's own text; this one says what it means.
+    hy::log::debug("Level select: truck level " + std::to_string(id + 1) + " chosen; loading \"oyun\"");
     hy::loadSceneWithLoadingScreen(scenes::oyun);
 }
 

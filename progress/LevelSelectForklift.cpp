@@ -28,6 +28,8 @@ void LevelSelectForklift::SelectLevel(int id) {
     tempID = id;
     keys::TruckLevelIDforklift.set(id);
     hy::log::debug("asdasdasdad");
+    // The line above is the menu's own text; this one says what it means.
+    hy::log::debug("Level select: forklift level " + std::to_string(id + 1) + " chosen; loading \"oyun2\"");
     hy::loadSceneWithLoadingScreen(scenes::oyun2);
 }
 
