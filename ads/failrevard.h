@@ -1,5 +1,6 @@
 #pragma once
-// Mediated placement whose rewarded video skips the current truck level.
+// Mediated placement whose rewarded video skips the current level: registered as
+// "failrevard" for the truck series and as "failrevard2" for the forklift series.
 
 #include "ads/MediatedPlacement.h"
 
@@ -9,6 +10,8 @@ class failrevard : public MediatedPlacement {
     void gecisac() { gecisacImpl(); }
     void rewardads_show() { rewardads_showImpl(); }
     void bannergizle() { bannergizleImpl(); }
+    // The forklift series' placement (registered as "failrevard2").
+    bool forklift() const;
 
   protected:
     void grant() override;

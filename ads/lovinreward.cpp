@@ -9,7 +9,9 @@
 #include "progress/TimeDown.h"
 
 HY_REGISTER(lovinreward) {
-    t.field("rreward", &lovinreward::rreward).field("notifwarn", &lovinreward::notifwarn);
+    t.field("rreward", &lovinreward::rreward)
+        .field("notifwarn", &lovinreward::notifwarn)
+        .field("status", &lovinreward::status);
     t.handler("RewardCoin", &lovinreward::RewardCoin)
         .handler("RewardTime", &lovinreward::RewardTime)
         .handler("RewardSkiip", &lovinreward::RewardSkiip)
@@ -22,7 +24,11 @@ void lovinreward::onStart() {
 
 void lovinreward::offer(void (lovinreward::*callback)(bool)) {
     Admobads* ads = Admobads::Instance();
-    if (!ads) return;
+    if (!ads || !ads->IsRewardVideoAvailable()) {
+        say("No video is ready yet - try again in a moment");
+        return;
+    }
+    say("");
     std::weak_ptr<int> life = life_;
     ads->ShowRewardVideo([this, life, callback](bool earned) {
         if (!life.expired()) (this->*callback)(earned);
@@ -33,8 +39,11 @@ void lovinreward::RewardCoin() {
     offer(&lovinreward::coinreward);
 }
 void lovinreward::RewardTime() {
-    // No video for a lost level: the minutes could not bring it back.
-    if (outcome::lost()) return;
+    // No video that could not bring the level back.
+    if (!TimeDown::canExtend()) {
+        say(TimeDown::instance ? "Too late: the level is lost" : "This level has no clock");
+        return;
+    }
     offer(&lovinreward::timereward);
 }
 void lovinreward::RewardSkiip() {
@@ -44,25 +53,31 @@ void lovinreward::RewardSkiip2() {
     offer(&lovinreward::skipreward2);
 }
 
+void lovinreward::say(const std::string& text) {
+    if (status) status->text = text;
+}
+
 void lovinreward::coinreward(bool earned) {
-    if (!earned) return;
+    if (!earned) return say("Video closed early - no coins");
     if (rreward) rreward->interactable = false;
     keys::Coins.add(1000);
+    say("+1000 coins added");
 }
 
 void lovinreward::timereward(bool earned) {
-    if (!earned) return;
+    if (!earned) return say("Video closed early - no extra time");
     // Checked again: the level may have been lost while the video played.
-    TimeDown::extend(2);
+    if (!TimeDown::extend(2)) return say("Too late: the level is lost");
     if (notifwarn) notifwarn->setActive(false);
+    say("+2 minutes added");
 }
 
 void lovinreward::skipreward(bool earned) {
-    if (!earned) return;
+    if (!earned) return say("Video closed early - the level stays");
     skipTruckLevel();
 }
 
 void lovinreward::skipreward2(bool earned) {
-    if (!earned) return;
+    if (!earned) return say("Video closed early - the level stays");
     skipForkliftLevel();
 }

@@ -6,13 +6,18 @@
 #include "platform/core/Registry.h"
 #include "platform/ui/Ui.h"
 
+#include "platform/ui/Ui.h"
+
 #include <memory>
+#include <string>
 
 class lovinreward : public hy::Behaviour {
     HY_TYPE(lovinreward)
   public:
     hy::Button* rreward = nullptr;
     hy::SceneObject* notifwarn = nullptr;
+    // Says what an offer did: no video ready, closed early, or what was granted (optional).
+    hy::Text* status = nullptr;
 
     void onStart() override;
     void RewardCoin();
@@ -26,6 +31,7 @@ class lovinreward : public hy::Behaviour {
     void skipreward(bool earned);
     void skipreward2(bool earned);
     void offer(void (lovinreward::*callback)(bool));
+    void say(const std::string& text);
     // The callback may come after this offer's scene has gone.
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };

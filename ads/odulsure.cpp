@@ -1,6 +1,6 @@
 #include "ads/odulsure.h"
 
-#include "progress/LevelOutcome.h"
+#include "platform/ui/Ui.h"
 #include "progress/TimeDown.h"
 
 HY_REGISTER(odulsure) {
@@ -10,9 +10,13 @@ HY_REGISTER(odulsure) {
 }
 
 void odulsure::rewardads_show() {
-    // No video for a lost level: the minutes could not bring it back.
-    if (outcome::lost()) return;
+    // A video only where its minutes would count: a running level, or one its clock lost.
+    if (!TimeDown::canExtend()) return;
     rewardads_showImpl();
+}
+
+void odulsure::onFrame() {
+    if (auto* b = object().get<hy::Button>()) b->interactable = TimeDown::canExtend();
 }
 
 void odulsure::grant() {

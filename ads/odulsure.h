@@ -10,6 +10,9 @@ class odulsure : public MediatedPlacement {
     void gecisac() { gecisacImpl(); }
     void rewardads_show();
     void bannergizle() { bannergizleImpl(); }
+    // A button on the same object reacts only while the minutes would count (a level lost by
+    // its fourth collision offers none).
+    void onFrame() override;
 
   protected:
     void grant() override;

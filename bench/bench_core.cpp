@@ -41,10 +41,15 @@ struct Impl : Base {
     void tick() override { benchmark::DoNotOptimize(++n); }
 };
 
-// Real virtual calls: without this the compiler sees the one derived class in this file
-// and inlines the call behind a type check, which no behaviour loop can do.
-__attribute__((optimize("no-devirtualize-speculatively", "no-devirtualize"))) void
-BM_Floor1000VirtualCalls(benchmark::State& st) {
+// Real virtual calls: without this gcc sees the one derived class in this file and inlines
+// the call behind a type check, which no behaviour loop can do. Clang does not guess the
+// type without whole-program information, and knows no such attribute.
+#if defined(__GNUC__) && !defined(__clang__)
+#define HY_REAL_VIRTUAL_CALLS __attribute__((optimize("no-devirtualize-speculatively", "no-devirtualize")))
+#else
+#define HY_REAL_VIRTUAL_CALLS
+#endif
+HY_REAL_VIRTUAL_CALLS void BM_Floor1000VirtualCalls(benchmark::State& st) {
     std::vector<std::unique_ptr<Base>> v;
     for (int i = 0; i < 1000; ++i)
         v.push_back(std::make_unique<Impl>());

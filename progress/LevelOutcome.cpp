@@ -31,6 +31,10 @@ bool lost() {
     return is(lostScene);
 }
 
+void revive() {
+    if (lost()) lostScene = 0;
+}
+
 bool markWon() {
     if (lost()) return false;
     wonScene = running();

@@ -16,6 +16,10 @@ bool markLost();
 // Whether the running scene's level has been lost; false in a freshly loaded scene.
 bool lost();
 
+// A loss that a time offer has bought back (the countdown ran out and two minutes were
+// added): the level is undecided again.
+void revive();
+
 // Records that the running scene's level is won, unless it is already lost. Returns
 // whether the level is won now.
 bool markWon();

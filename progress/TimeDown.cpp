@@ -32,13 +32,25 @@ void TimeDown::onFrame() {
         }
     }
     // A clock that runs out once the level is won loses nothing.
-    if (minutes <= 0 && seconds <= 0 && outcome::markLost()) {
+    if (minutes <= 0 && seconds <= 0 && !outcome::lost() && outcome::markLost()) {
+        ranOut_ = true;
         if (failed) failed->setActive(true);
     }
 }
 
-void TimeDown::extend(float m) {
-    if (instance && !outcome::lost()) instance->minutes += m;
+bool TimeDown::canExtend() {
+    return instance && (!outcome::lost() || instance->ranOut_);
+}
+
+bool TimeDown::extend(float m) {
+    if (!canExtend()) return false;
+    if (outcome::lost()) {
+        outcome::revive();
+        instance->ranOut_ = false;
+        if (instance->failed) instance->failed->setActive(false);
+    }
+    instance->minutes += m;
+    return true;
 }
 
 void TimeDown::warn() {

@@ -24,7 +24,13 @@ class TimeDown : public hy::Behaviour {
     void warn();
     void warnfal();
 
-    // The time offer's grant: adds `m` minutes to the scene's countdown, unless the level is
-    // lost (the minutes would only restart a clock whose level stays lost).
-    static void extend(float m);
+    // The time offers' grant: adds `m` minutes to the scene's countdown. A level this clock
+    // lost by running out comes back (its failure panel hides and play goes on); a level
+    // lost another way stays lost and gets nothing. Returns whether the minutes were added.
+    static bool extend(float m);
+    // Whether extend would add the minutes now.
+    static bool canExtend();
+
+  private:
+    bool ranOut_ = false; // this clock lost the level
 };

@@ -2,7 +2,7 @@
 
 #include "platform/prefs/Prefs.h"
 #include "progress/Keys.h"
-#include "services/GameRecords.h"
+#include "progress/ServiceHooks.h"
 
 void modkontrol::onStart() {
     guncelle();
@@ -31,7 +31,7 @@ void modkontrol::buys() {
     keys::Coins.add(-kPrice);
     hy::prefs().saveNow();
     if (ses) ses->play();
-    games::reportProgress();
+    ServiceHooks::progress();
 }
 
 HY_REGISTER(modkontrol) {

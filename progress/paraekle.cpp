@@ -1,6 +1,6 @@
 #include "progress/paraekle.h"
 
-#include "services/GameRecords.h"
+#include "progress/ServiceHooks.h"
 
 #include "progress/Keys.h"
 #include "progress/TimeDown.h"
@@ -13,7 +13,7 @@ void paraekle::onStart() {
     TimeDown* countdown = sure ? sure : TimeDown::instance;
     if (countdown) countdown->setEnabled(false);
     // Every win passes here, so here the game services hear of it.
-    games::reportWin();
+    ServiceHooks::won();
 }
 
 void paraekle::onFrame() {

@@ -17,11 +17,21 @@ struct Series {
     const char* scene;               // the series' game scene
     keys::IntKey levelKey;           // its level index
     keys::IntKey countKey;           // its unlocked count
-    int levels;                      // levels of its menu screen
     keys::IntKey scoreKey;           // the series' points so far
     const char* moreScene = nullptr; // a further scene of the same series ("oyunmap2")
-    int timeBoards = levels;         // levels with a time board, those of moreScene included
+    // Levels of the series' game scene: the entries of its level loader's list, read from
+    // the shipped scene file once (0, with one error line, when it cannot be read).
+    int levels() const;
+    // Levels with a time board: those of moreScene when it has more, else levels().
+    int timeBoards() const;
+    // Whether level i of the game scene is won by parking in a bay (the judge that
+    // writes its stars); a delivery level writes none.
+    bool starLevel(int i) const;
 };
+
+// The level list of a scene file: per level group, whether it holds a parking judge.
+// Empty when the file cannot be read or has no level loader.
+std::vector<bool> sceneLevels(const std::string& sceneFile);
 
 const std::vector<Series>& series();
 // The series whose game scene (or further scene) is `scene`, or null.

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -162,6 +163,8 @@ struct AudioOutput::Impl : AudioSink {
     std::atomic<bool> stopMaking{false};
     std::atomic<int> left{0};
     bool making = false; // clips may still arrive from the worker
+    // The browser build has no threads: the clips are made on the frame, a few at a time.
+    std::vector<std::string> toMake;
 
     bool openDevice() {
         if (opt.loopback) {
@@ -228,6 +231,10 @@ struct AudioOutput::Impl : AudioSink {
             if (names.front() != c.name) names.push_back(c.name);
         left = int(names.size());
         making = true;
+#ifdef __EMSCRIPTEN__
+        toMake.assign(names.rbegin(), names.rend());
+        return;
+#endif
         maker = std::thread([this, names] {
             for (const std::string& n : names) {
                 if (stopMaking) break;
@@ -249,6 +256,15 @@ struct AudioOutput::Impl : AudioSink {
     }
 
     void takeMade() {
+        // Without a worker: make clips for up to 8 ms of this frame, so frames keep coming.
+        for (auto t0 = std::chrono::steady_clock::now();
+             !toMake.empty() && std::chrono::steady_clock::now() - t0 < std::chrono::milliseconds(8);) {
+            Pcm p = makeBuiltInClip(toMake.back());
+            std::lock_guard<std::mutex> g(madeLock);
+            made.emplace_back(toMake.back(), std::move(p));
+            toMake.pop_back();
+            --left;
+        }
         std::vector<std::pair<std::string, Pcm>> got;
         {
             std::lock_guard<std::mutex> g(madeLock);

@@ -46,7 +46,7 @@ const bool g_registered = [] {
 // A cheap fingerprint of a transform and its ancestors: it changes whenever any of their
 // local poses (or the chain itself) changes.
 unsigned long chainStamp(const Transform& t, const Transform* stop = nullptr) {
-    unsigned long s = 1469598103934665603ul;
+    unsigned long s = static_cast<unsigned long>(1469598103934665603ull); // 32 bits in wasm
     for (const Transform* p = &t; p && p != stop; p = p->parent())
         s = (s ^ (p->changes() + reinterpret_cast<uintptr_t>(p))) * 1099511628211ul;
     return s;
@@ -57,7 +57,7 @@ unsigned long chainStamp(const Transform& t, const Transform* stop = nullptr) {
 // shows as a changed stamp and is walked afresh.
 unsigned long chainStamp(const TransformChain& c, const Transform& t) {
     if (c.n < 0) return chainStamp(t);
-    unsigned long s = 1469598103934665603ul;
+    unsigned long s = static_cast<unsigned long>(1469598103934665603ull); // 32 bits in wasm
     for (int i = 0; i < c.n; ++i)
         s = (s ^ (c.at[i]->changes() + reinterpret_cast<uintptr_t>(c.at[i]))) * 1099511628211ul;
     return s;

@@ -20,6 +20,10 @@
 #include <unistd.h>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace hy {
 
 namespace fs = std::filesystem;
@@ -493,6 +497,10 @@ void Prefs::flush(int waitMs) {
                        std::to_string(pending_.size()) + " changes kept in memory were saved");
         pending_.clear();
         writeFailing_ = false;
+#ifdef __EMSCRIPTEN__
+        // The browser's files live in memory: each committed write goes on to IndexedDB.
+        EM_ASM(if (Module.hyStoreWritten) Module.hyStoreWritten(););
+#endif
         return;
     }
     if (writeFailing_) return;

@@ -38,6 +38,10 @@ class AnalyticsService {
     virtual void setCollectionEnabled(bool on) = 0;
     virtual void setSessionTimeout(double seconds) = 0;
     virtual void logEvent(const std::string& name, const std::vector<AnalyticsParameter>& params) = 0;
+    // The player's own switch (the settings' "Analytics"), kept across runs: while it is off
+    // nothing is collected or recorded, whatever the game has switched on.
+    virtual void setPlayerAllows(bool on) = 0;
+    virtual bool playerAllows() const = 0;
 };
 
 // The service's predefined names.

@@ -38,6 +38,9 @@ class ConsentService {
     virtual void
     loadForm(std::function<void(std::shared_ptr<ConsentForm>, std::optional<FormError>)> done) = 0;
     virtual ConsentStatus status() const = 0;
+    // The privacy options form: the same choice again, whenever the player asks for it
+    // (the settings' "Privacy" entry). `dismissed` as for a consent form.
+    virtual void showPrivacyOptionsForm(std::function<void(std::optional<FormError>)> dismissed) = 0;
 };
 
 ConsentService& consentService();

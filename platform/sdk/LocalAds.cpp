@@ -4,8 +4,11 @@
 #include "platform/core/AppState.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/sdk/LocalConsent.h"
+#include "platform/sdk/LocalRecords.h"
 #include "platform/sdk/LocalScreens.h"
 #include "platform/sdk/Settings.h"
+#include "platform/ui/UiLayout.h"
 
 #include <cmath>
 
@@ -63,6 +66,8 @@ AdService* g_service = nullptr;
 constexpr const char* kAdPanel = "TestAd";
 constexpr const char* kBannerPanel = "TestBanner";
 constexpr const char* kInspectorPanel = "AdInspector";
+// The banner's strip at the top of the window, reference pixels (the panel's height).
+constexpr float kBannerStrip = 100;
 } // namespace
 
 AdService& adService() {
@@ -226,6 +231,7 @@ void LocalAdService::reset() {
     config_.initOk = st.flag("localServices.ads.initOk", true);
     config_.loadDelay = st.number("localServices.ads.loadDelaySeconds", 0);
     config_.rewardedCountdown = st.number("localServices.ads.rewardedCountdownSeconds", 10);
+    config_.closeAfter = st.number("localServices.ads.closeAfterSeconds", 5);
     for (AdFormat f : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::AppOpen, AdFormat::Rewarded}) {
         std::string k = std::string("localServices.ads.fill.") + adFormatName(f);
         config_.fill[size_t(f)].ok = st.flag(k + ".ok", true);
@@ -243,6 +249,9 @@ void LocalAdService::reset() {
     mainThread_ = pauseFullScreen_ = false;
     paused_.reset();
     appStateChanged.clear();
+    reserveTopStrip(0);
+    waiting_.clear();
+    requests_ = {};
 }
 
 void LocalAdService::initialize(std::function<void(std::optional<InitStatus>)> done) {
@@ -279,18 +288,16 @@ void LocalAdService::bannerLoad(const std::shared_ptr<Slot>& s) {
     if (s->destroyed) return;
     ++loads_[size_t(AdFormat::Banner)];
     Fill fill = config_.fill[size_t(AdFormat::Banner)];
-    serviceQueue().post(
-        [this, s, fill] {
-            if (!s->alive()) return;
-            auto* view = static_cast<BannerView*>(s->events);
-            if (!fill.ok) return view->loadFailed.emit(AdError{3, fill.error});
-            s->loaded = true;
-            s->info = newResponse(nextResponse_);
-            bannerChanged();
-            view->loaded.emit();
-            if (bannerDisplayed()) later(s, [](AdEvents& e) { e.impressionRecorded.emit(); });
-        },
-        config_.loadDelay);
+    request(AdFormat::Banner, [this, s, fill] {
+        if (!s->alive()) return;
+        auto* view = static_cast<BannerView*>(s->events);
+        if (!fill.ok) return view->loadFailed.emit(AdError{3, fill.error});
+        s->loaded = true;
+        s->info = newResponse(nextResponse_);
+        bannerChanged();
+        view->loaded.emit();
+        if (bannerDisplayed()) later(s, [](AdEvents& e) { e.impressionRecorded.emit(); });
+    });
 }
 
 template <class Ad>
@@ -298,28 +305,40 @@ void LocalAdService::loadFullScreen(AdFormat f, const std::string& unitId,
                                     std::function<void(std::shared_ptr<Ad>, std::optional<AdError>)> done) {
     ++loads_[size_t(f)];
     Fill fill = config_.fill[size_t(f)];
-    serviceQueue().post(
-        [this, f, unitId, fill, done] {
-            if (!fill.ok) {
-                if (done) done(nullptr, AdError{3, fill.error});
-                return;
-            }
-            auto s = std::make_shared<Slot>();
-            s->format = f;
-            s->unitId = unitId;
-            s->loaded = true;
-            s->info = newResponse(nextResponse_);
-            std::shared_ptr<Ad> ad;
-            if constexpr (std::is_same_v<Ad, InterstitialAd>)
-                ad = std::make_shared<LocalInterstitial>(s);
-            else if constexpr (std::is_same_v<Ad, AppOpenAd>)
-                ad = std::make_shared<LocalAppOpen>(s);
-            else
-                ad = std::make_shared<LocalRewarded>(s);
-            held_[size_t(f)] = s;
-            if (done) done(ad, std::nullopt);
-        },
-        config_.loadDelay);
+    request(f, [this, f, unitId, fill, done] {
+        if (!fill.ok) {
+            if (done) done(nullptr, AdError{3, fill.error});
+            return;
+        }
+        auto s = std::make_shared<Slot>();
+        s->format = f;
+        s->unitId = unitId;
+        s->loaded = true;
+        s->info = newResponse(nextResponse_);
+        std::shared_ptr<Ad> ad;
+        if constexpr (std::is_same_v<Ad, InterstitialAd>)
+            ad = std::make_shared<LocalInterstitial>(s);
+        else if constexpr (std::is_same_v<Ad, AppOpenAd>)
+            ad = std::make_shared<LocalAppOpen>(s);
+        else
+            ad = std::make_shared<LocalRewarded>(s);
+        held_[size_t(f)] = s;
+        if (done) done(ad, std::nullopt);
+    });
+}
+
+// A request goes out once consent has been asked (until then it waits, in order), marked
+// personalised or not as the player chose, and is recorded in ads.jsonl.
+void LocalAdService::request(AdFormat f, std::function<void()> answer) {
+    if (localConsent().asking()) {
+        waiting_.push_back({f, std::move(answer)});
+        return;
+    }
+    bool personalised = localConsent().personalisedAds();
+    ++requests_[personalised ? 1 : 0];
+    appendRecordLine("ads.jsonl",
+                     {{"type", "request"}, {"format", adFormatName(f)}, {"personalised", personalised}});
+    serviceQueue().post(std::move(answer), config_.loadDelay);
 }
 
 void LocalAdService::loadInterstitial(const std::string& unitId, InterstitialAd::LoadCallback done) {
@@ -351,16 +370,19 @@ void LocalAdService::adShown(const std::shared_ptr<Slot>& s) {
     ++shown_[i];
     onScreen_ = s;
     if (pauseFullScreen_) pauseGame();
-    std::vector<localscreen::Choice> choices{{"Close", [this] { close(); }}};
+    // A rewarded video can be skipped at any time (forfeiting its reward); the close control
+    // of every test ad comes once its countdown has run.
+    std::vector<localscreen::Choice> choices;
+    if (s->format == AdFormat::Rewarded) choices.push_back({"Skip", [this] { close(); }});
     localscreen::show(kAdPanel, localscreen::Area::FullScreen, titleOf(s->format), std::move(choices));
     localscreen::markTestAd(kAdPanel);
     if (s->format == AdFormat::Rewarded) {
         lastRewarded_ = s;
         countdown_ = config_.rewardedCountdown;
-        localscreen::setDetail(kAdPanel, "Reward in " + std::to_string(int(std::ceil(countdown_))) + " s");
     } else {
-        localscreen::setDetail(kAdPanel, "Press Close to return to the game");
+        countdown_ = config_.closeAfter;
     }
+    showCountdown();
     later(s, [](AdEvents& e) {
         e.fullScreenContentOpened.emit();
         e.impressionRecorded.emit();
@@ -379,7 +401,23 @@ void LocalAdService::reward(double amount, const std::string& type) {
     Reward r{amount, type};
     // A notice already on its way still arrives after the ad is gone.
     serviceQueue().post([earned, r] { earned(r); });
-    if (onScreen_ == s) localscreen::setDetail(kAdPanel, "Reward earned - press Close");
+    if (onScreen_ == s) offerClose("Reward earned - press Close");
+}
+
+void LocalAdService::offerClose(const std::string& detail) {
+    localscreen::setChoices(kAdPanel, {{"Close", [this] { close(); }}});
+    localscreen::setDetail(kAdPanel, detail);
+}
+
+void LocalAdService::showCountdown() {
+    if (!onScreen_) return;
+    int left = int(std::ceil(std::max(0.0, countdown_ - 1e-9)));
+    if (onScreen_->format == AdFormat::Rewarded)
+        localscreen::setDetail(kAdPanel, "Reward in " + std::to_string(left) + " s - Skip forfeits it");
+    else if (countdown_ > 1e-9)
+        localscreen::setDetail(kAdPanel, "Close in " + std::to_string(left) + " s");
+    else
+        offerClose("Press Close to return to the game");
 }
 
 void LocalAdService::close() {
@@ -429,6 +467,8 @@ bool LocalAdService::bannerDisplayed() const {
 
 void LocalAdService::bannerChanged() {
     bool on = bannerDisplayed();
+    // The on-screen layer keeps the banner's strip clear while it shows.
+    reserveTopStrip(on ? kBannerStrip : 0);
     if (on == localscreen::shown(kBannerPanel)) return;
     if (on) {
         ++shown_[size_t(AdFormat::Banner)];
@@ -440,13 +480,20 @@ void LocalAdService::bannerChanged() {
 }
 
 void LocalAdService::tick(double dt) {
-    if (!onScreen_ || onScreen_ != lastRewarded_ || onScreen_->rewardGiven) return;
+    if (!waiting_.empty() && !localConsent().asking()) {
+        auto waiting = std::move(waiting_);
+        waiting_.clear();
+        for (auto& w : waiting)
+            request(w.format, std::move(w.answer));
+    }
+    if (!onScreen_ || countdown_ <= 1e-9) return;
+    if (onScreen_ == lastRewarded_ && onScreen_->rewardGiven) return;
     countdown_ -= dt;
-    if (countdown_ <= 1e-9) {
+    if (countdown_ <= 1e-9 && onScreen_ == lastRewarded_) {
         reward(1, "Reward");
         return;
     }
-    localscreen::setDetail(kAdPanel, "Reward in " + std::to_string(int(std::ceil(countdown_ - 1e-9))) + " s");
+    showCountdown();
 }
 
 } // namespace hy

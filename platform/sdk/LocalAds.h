@@ -1,8 +1,10 @@
 #pragma once
 // The advertising service this build ships: no network. Each format loads after a short
 // game-time delay, or fails with an error text, as its settings (or a test) say; a shown
-// full-screen ad is a marked test screen with a close control, a rewarded one counts down
-// and earns its reward at the end; the banner is a strip at the top. Every ad names the
+// full-screen ad is a marked test screen that holds the game paused, counts down and then
+// offers its close control (a rewarded one earns its reward at the end of its countdown and
+// can be skipped before, forfeiting it); the banner is a strip at the top that the
+// on-screen layer keeps clear. No request goes out while consent is still to be asked. Every ad names the
 // adapter "local" as its source.
 
 #include "platform/sdk/AdService.h"
@@ -11,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hy {
 
@@ -28,6 +31,7 @@ class LocalAdService : public AdService {
         bool initOk = true;
         double loadDelay = 0;          // game seconds before a load answers (0: the next frame)
         double rewardedCountdown = 10; // unscaled seconds a rewarded ad runs before it earns its reward
+        double closeAfter = 5;         // unscaled seconds before an interstitial or app-open ad can be closed
         std::array<Fill, 4> fill;
     };
 
@@ -51,6 +55,10 @@ class LocalAdService : public AdService {
     std::optional<AdFormat> onScreen() const;
     bool bannerDisplayed() const;
     int initializations() const { return inits_; }
+    // Requests sent, personalised (true) or not; requests held back until consent is asked
+    // are counted when they go.
+    int requests(bool personalised) const { return requests_[personalised ? 1 : 0]; }
+    int waiting() const { return int(waiting_.size()); }
     bool eventsOnMainThread() const { return mainThread_; }
     bool pauseWhileFullScreen() const { return pauseFullScreen_; }
     // Whether a full-screen ad holds the game paused now.
@@ -82,11 +90,20 @@ class LocalAdService : public AdService {
     struct PausedState {
         float timeScale = 1, listenerVolume = 1;
     };
+    void request(AdFormat f, std::function<void()> answer);
+    void showCountdown();
+    void offerClose(const std::string& detail);
     void pauseGame();
     void resumeGame();
     Config config_;
     std::optional<PausedState> paused_; // what the game had before the ad paused it
     std::array<int, 4> shown_{}, loads_{};
+    std::array<int, 2> requests_{};
+    struct Waiting {
+        AdFormat format;
+        std::function<void()> answer;
+    };
+    std::vector<Waiting> waiting_;
     std::array<std::optional<std::string>, 4> failOpen_;
     std::array<std::weak_ptr<Slot>, 4> held_; // the newest loaded ad of each format
     std::shared_ptr<Slot> onScreen_, lastRewarded_;

@@ -1,5 +1,7 @@
 #include "platform/sdk/LocalConsent.h"
 
+#include "platform/prefs/Prefs.h"
+#include "platform/sdk/LocalRecords.h"
 #include "platform/sdk/LocalScreens.h"
 #include "platform/sdk/ServiceQueue.h"
 #include "platform/sdk/Settings.h"
@@ -9,11 +11,12 @@ namespace hy {
 namespace {
 ConsentService* g_service = nullptr;
 constexpr const char* kPanel = "ConsentForm";
+constexpr const char* kChoiceFile = "consent.jsonl";
 
 class LocalForm : public ConsentForm {
   public:
     void show(std::function<void(std::optional<FormError>)> dismissed) override {
-        localConsent().showForm(std::move(dismissed));
+        localConsent().showForm(std::move(dismissed), "Ads and your data");
     }
 };
 
@@ -63,8 +66,11 @@ LocalConsentService& localConsent() {
 
 void LocalConsentService::reset() {
     const Settings& st = settings();
-    status_ = consentStatusFromName(st.text("localServices.consent.status", "notrequired"))
-                  .value_or(ConsentStatus::NotRequired);
+    std::string status = st.text("localServices.consent.status", "notrequired");
+    askOnce_ = status == "askonce";
+    status_ = consentStatusFromName(status).value_or(askOnce_ ? ConsentStatus::Required
+                                                              : ConsentStatus::NotRequired);
+    kept_.reset();
     formAvailable_ = st.flag("localServices.consent.formAvailable", false);
     afterDismiss_ = consentStatusFromName(st.text("localServices.consent.statusAfterDismiss", "unchanged"));
     updateError_.reset();
@@ -98,18 +104,58 @@ void LocalConsentService::loadForm(
     });
 }
 
-void LocalConsentService::showForm(std::function<void(std::optional<FormError>)> dismissed) {
+std::optional<bool> LocalConsentService::keptChoice() const {
+    if (!kept_) {
+        auto j = lastRecord(kChoiceFile, "choice");
+        kept_ = std::optional<bool>();
+        if (j.is_object() && j.contains("personalised") && j["personalised"].is_boolean())
+            *kept_ = j["personalised"].get<bool>();
+    }
+    return *kept_;
+}
+
+ConsentStatus LocalConsentService::status() const {
+    if (!askOnce_) return status_;
+    return keptChoice() ? ConsentStatus::Obtained : ConsentStatus::Required;
+}
+
+bool LocalConsentService::asking() const {
+    return askOnce_ && !keptChoice();
+}
+
+bool LocalConsentService::personalisedAds() const {
+    if (auto c = keptChoice()) return *c;
+    ConsentStatus s = status();
+    return s == ConsentStatus::NotRequired || s == ConsentStatus::Obtained;
+}
+
+bool LocalConsentService::choose(bool personalised) {
+    if (!onScreen_) return false;
+    // Kept before the form goes, so the requests it releases carry it; a record that cannot
+    // be written (logged) still holds for this run.
+    appendRecordLine(kChoiceFile, {{"type", "choice"}, {"personalised", personalised}});
+    kept_ = std::optional<bool>(personalised);
+    return dismiss();
+}
+
+void LocalConsentService::showPrivacyOptionsForm(std::function<void(std::optional<FormError>)> dismissed) {
+    showForm(std::move(dismissed), "Privacy options");
+}
+
+void LocalConsentService::showForm(std::function<void(std::optional<FormError>)> dismissed,
+                                   const char* title) {
+    // One form on screen at a time: asked again (the menu entered again while the player has
+    // not answered), it stays, and the latest caller hears of its dismissal.
     if (onScreen_) {
-        serviceQueue().post([dismissed] {
-            if (dismissed) dismissed(FormError{3, "A consent form is already on screen."});
-        });
+        if (dismissed) onScreen_ = std::move(dismissed);
         return;
     }
     ++shown_;
     onScreen_ = dismissed ? std::move(dismissed) : [](std::optional<FormError>) {};
-    localscreen::show(kPanel, localscreen::Area::Dialog, "Advertising consent (local service)",
-                      {{"Consent", [this] { dismiss(); }}, {"Do not consent", [this] { dismiss(); }}});
-    localscreen::setDetail(kPanel, "May this game show ads chosen for you?");
+    localscreen::show(kPanel, localscreen::Area::Dialog, title,
+                      {{"Consent", [this] { choose(true); }}, {"Do not consent", [this] { choose(false); }}});
+    localscreen::setDetail(kPanel,
+                           "May ads be chosen using data about you? Settings > Privacy changes it later.");
 }
 
 bool LocalConsentService::dismiss() {

@@ -1,5 +1,6 @@
 #include "platform/sdk/LocalMediation.h"
 
+#include "platform/audio/Audio.h"
 #include "platform/core/Scene.h"
 #include "platform/sdk/LocalScreens.h"
 #include "platform/sdk/ServiceQueue.h"
@@ -50,6 +51,7 @@ void LocalMediationFacade::reset() {
     onScreen_ = OnScreen::None;
     rewardedDone_ = nullptr;
     interstitialClosed_ = nullptr;
+    paused_.reset();
     screenLines_.clear();
 }
 
@@ -75,7 +77,26 @@ void LocalMediationFacade::showRewardedVideo(std::function<void(bool, std::strin
     countdown_ = rewardedCountdown_;
     localscreen::show(kVideoPanel, localscreen::Area::FullScreen, "TEST VIDEO - rewarded (local mediation)");
     localscreen::markTestAd(kVideoPanel);
+    pauseGame();
     showCountdown();
+}
+
+// The game stands still under a full-screen ad and gets back the time scale and volume it
+// had when it closes.
+void LocalMediationFacade::pauseGame() {
+    if (paused_ || !Runtime::exists()) return;
+    paused_ = std::pair{time().scale(), listenerVolume()};
+    time().setScale(0);
+    setListenerVolume(0);
+}
+
+void LocalMediationFacade::resumeGame() {
+    if (!paused_) return;
+    auto [scale, volume] = *paused_;
+    paused_.reset();
+    if (!Runtime::exists()) return;
+    time().setScale(scale);
+    setListenerVolume(volume);
 }
 
 void LocalMediationFacade::showCountdown() {
@@ -102,12 +123,14 @@ void LocalMediationFacade::showInterstitial(std::function<void(std::string)> clo
     localscreen::show(kVideoPanel, localscreen::Area::FullScreen, "TEST AD - interstitial (local mediation)",
                       {{"Close", [this] { closeInterstitial(kAdvertiser); }}});
     localscreen::markTestAd(kVideoPanel);
+    pauseGame();
 }
 
 bool LocalMediationFacade::complete(bool completed, const std::string& advertiser) {
     if (onScreen_ != OnScreen::Rewarded) return false;
     onScreen_ = OnScreen::None;
     localscreen::hide(kVideoPanel);
+    resumeGame();
     auto done = std::move(rewardedDone_);
     rewardedDone_ = nullptr;
     if (done) serviceQueue().post([done, completed, advertiser] { done(completed, advertiser); });
@@ -118,6 +141,7 @@ bool LocalMediationFacade::closeInterstitial(const std::string& advertiser) {
     if (onScreen_ != OnScreen::Interstitial) return false;
     onScreen_ = OnScreen::None;
     localscreen::hide(kVideoPanel);
+    resumeGame();
     auto closed = std::move(interstitialClosed_);
     interstitialClosed_ = nullptr;
     if (closed) serviceQueue().post([closed, advertiser] { closed(advertiser); });

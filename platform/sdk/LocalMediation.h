@@ -61,6 +61,9 @@ class LocalMediationFacade : public MediationFacade {
     void screenWrite(const std::string& text) override;
 
   private:
+    void pauseGame();
+    void resumeGame();
+    std::optional<std::pair<float, float>> paused_; // time scale and listener volume before the ad
     int inits_ = 0, rewardedShown_ = 0, interstitialsShown_ = 0;
     std::optional<bool> consent_;
     bool bannerShown_ = false, rewardedAvailable_ = true, interstitialAvailable_ = true, debug_ = false;

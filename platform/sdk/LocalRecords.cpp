@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,7 +78,21 @@ bool appendRecordLine(const char* file, const nlohmann::json& j, bool ownerOnly)
     return ok;
 }
 
+nlohmann::json lastRecord(const char* file, const std::string& type) {
+    nlohmann::json last;
+    std::ifstream in(dataDir() + "/" + file);
+    std::string line;
+    while (std::getline(in, line)) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_object() && j.value("type", "") == type) last = std::move(j);
+    }
+    return last;
+}
+
 namespace {
+// The player's privacy choices (the consent form's, the analytics switch) are kept here.
+constexpr const char* kChoicesFile = "consent.jsonl";
+
 const bool installed = [] {
     registerServiceReset([] {
         localAnalytics().reset();
@@ -166,7 +181,23 @@ void LocalAnalytics::reset() {
     collection_ = false;
     sessionTimeout_.reset();
     events_.clear();
+    allows_.reset();
     checks_ = 0;
+}
+
+bool LocalAnalytics::playerAllows() const {
+    if (!allows_) {
+        auto j = lastRecord(kChoicesFile, "analytics");
+        allows_ = !(j.is_object() && j.contains("allowed") && j["allowed"].is_boolean()) ||
+                  j["allowed"].get<bool>();
+    }
+    return *allows_;
+}
+
+void LocalAnalytics::setPlayerAllows(bool on) {
+    appendRecordLine(kChoicesFile, {{"type", "analytics"}, {"allowed", on}});
+    allows_ = on;
+    if (on && collection_) appendRecordLine("analytics.jsonl", {{"type", "collection"}, {"enabled", true}});
 }
 
 void LocalAnalytics::checkAndFixDependencies(std::function<void(DependencyStatus)> done) {
@@ -179,20 +210,26 @@ void LocalAnalytics::checkAndFixDependencies(std::function<void(DependencyStatus
 
 void LocalAnalytics::setCollectionEnabled(bool on) {
     collection_ = on;
-    appendRecordLine("analytics.jsonl", {{"type", "collection"}, {"enabled", on}});
+    if (playerAllows()) appendRecordLine("analytics.jsonl", {{"type", "collection"}, {"enabled", on}});
 }
 
 void LocalAnalytics::setSessionTimeout(double seconds) {
     sessionTimeout_ = seconds;
-    appendRecordLine("analytics.jsonl", {{"type", "sessionTimeout"}, {"seconds", seconds}});
+    if (playerAllows())
+        appendRecordLine("analytics.jsonl", {{"type", "sessionTimeout"}, {"seconds", seconds}});
 }
 
 void LocalAnalytics::logEvent(const std::string& name, const std::vector<AnalyticsParameter>& params) {
-    events_.push_back({name, params});
+    if (!playerAllows()) return;
+    record({name, params});
+}
+
+void LocalAnalytics::record(const LoggedEvent& e) {
+    events_.push_back(e);
     nlohmann::json p = nlohmann::json::object();
-    for (auto& a : params)
+    for (auto& a : e.params)
         p[a.name] = a.value;
-    appendRecordLine("analytics.jsonl", {{"type", "event"}, {"name", name}, {"params", p}});
+    appendRecordLine("analytics.jsonl", {{"type", "event"}, {"name", e.name}, {"params", p}});
 }
 
 // ---- push ----

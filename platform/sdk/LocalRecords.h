@@ -24,6 +24,8 @@ dependencyStatusFromName(std::string_view n); // "available", "unavailable", or 
 // again and logged, and false returned. A torn last line that an earlier run left behind is
 // cut off first, so every line in the file is a whole record.
 bool appendRecordLine(const char* file, const nlohmann::json& j, bool ownerOnly = false);
+// The last record of `type` in `file` of the data folder; null when there is none.
+nlohmann::json lastRecord(const char* file, const std::string& type);
 
 class LocalAnalytics : public AnalyticsPlatform, public AnalyticsService {
   public:
@@ -35,7 +37,8 @@ class LocalAnalytics : public AnalyticsPlatform, public AnalyticsService {
     // The result of the next dependency checks.
     void setDependencyResult(DependencyStatus s) { dependency_ = s; }
 
-    bool collectionEnabled() const { return collection_; }
+    // Whether the game has switched collection on and the player's switch allows it.
+    bool collectionEnabled() const { return collection_ && playerAllows(); }
     std::optional<double> sessionTimeout() const { return sessionTimeout_; }
     const std::vector<LoggedEvent>& events() const { return events_; }
     int checks() const { return checks_; }
@@ -44,8 +47,12 @@ class LocalAnalytics : public AnalyticsPlatform, public AnalyticsService {
     void setCollectionEnabled(bool on) override;
     void setSessionTimeout(double seconds) override;
     void logEvent(const std::string& name, const std::vector<AnalyticsParameter>& params) override;
+    void setPlayerAllows(bool on) override;
+    bool playerAllows() const override;
 
   private:
+    void record(const LoggedEvent& e);
+    mutable std::optional<bool> allows_; // read from the data folder once
     DependencyStatus dependency_ = DependencyStatus::Available;
     bool collection_ = false;
     std::optional<double> sessionTimeout_;

@@ -44,9 +44,9 @@ Box boxFor(Area a) {
     case Area::FullScreen:
         return {{960, 540, 0}, {1920, 1080}, {0.08f, 0.08f, 0.1f, 0.96f}};
     case Area::TopStrip:
-        return {{960, 1030, 0}, {640, 100}, {0.95f, 0.85f, 0.2f, 1}};
-    case Area::Dialog:
-        return {{960, 540, 0}, {1000, 520}, {0.95f, 0.95f, 0.95f, 1}};
+        return {{960, 1030, 0}, {760, 100}, {0.95f, 0.85f, 0.2f, 1}};
+    case Area::Dialog: // the game's own panels: dark, rounded
+        return {{960, 540, 0}, {1300, 520}, {0.08f, 0.1f, 0.13f, 0.97f}};
     case Area::DebugLine:
         return {{960, 80, 0}, {1800, 60}, {0, 0, 0, 0.6f}};
     }
@@ -65,6 +65,8 @@ void addChoices(SceneObject& o, Area area, std::vector<Choice> choices) {
         else
             btn.position = b.centre + Vec3{(float(i) - (float(choices.size()) - 1) / 2) * 360.0f, -170.0f, 0};
         btn.size = area == Area::FullScreen ? Vec2{200, 80} : Vec2{320, 80};
+        // A dialog's choices stand out alike from its panel: none is pushed over another.
+        if (area == Area::Dialog) btn.color = {0.2f, 0.32f, 0.5f, 1};
         EventBinding bind;
         bind.target = &o;
         bind.component = "LocalServicePanel";
@@ -87,20 +89,28 @@ void show(const std::string& name, Area area, const std::string& titleText, std:
     bg.position = b.centre;
     bg.size = b.size;
     bg.color = b.colour;
+    // The services' panels sit over the game's layer: the banner in the strip that layer
+    // keeps clear, the rest over the whole window.
+    bg.overlay = true;
+    if (area == Area::TopStrip) bg.anchor = Anchor::Top;
     auto& panelComp = o.add<LocalServicePanel>();
 
-    bool dark = area == Area::FullScreen || area == Area::DebugLine;
+    if (area == Area::Dialog) bg.cornerRadius = 32;
+    bool dark = area != Area::TopStrip;
     Color ink = dark ? Color{1, 1, 1, 1} : Color{0.1f, 0.1f, 0.1f, 1};
     SceneObject& t = p.createObject("Title", &o);
     auto& tt = t.add<Text>();
     tt.text = titleText;
     tt.color = ink;
-    tt.fontSize = area == Area::FullScreen ? 64.0f : 32.0f;
+    tt.fontSize = area == Area::FullScreen || area == Area::Dialog ? 64.0f : 32.0f;
+    // A strip's title leaves its left end to the test badge.
     tt.position =
-        b.centre + Vec3{0, area == Area::FullScreen ? 120.0f : (area == Area::Dialog ? 150.0f : 0.0f), 0};
+        b.centre + Vec3{area == Area::TopStrip ? 130.0f : 0.0f,
+                        area == Area::FullScreen ? 120.0f : (area == Area::Dialog ? 150.0f : 0.0f), 0};
     SceneObject& d = p.createObject("Detail", &o);
     auto& dt = d.add<Text>();
     dt.color = ink;
+    if (area == Area::Dialog) dt.fontSize = 28;
     dt.position = b.centre + Vec3{0, area == Area::TopStrip || area == Area::DebugLine ? -30.0f : 0.0f, 0};
 
     panelComp.area = int(area);
@@ -123,7 +133,7 @@ void markTestAd(const std::string& name) {
     const Image* bg = o->get<Image>();
     // Top left corner of the panel, inside the safe margin of a full-screen one.
     Vec3 corner = bg->position + Vec3{-bg->size.x / 2, bg->size.y / 2, 0};
-    Vec3 at = bg->size.x >= 1920 ? Vec3{200, 1000, 0} : corner + Vec3{110, -30, 0};
+    Vec3 at = bg->size.x >= 1920 ? Vec3{200, 1000, 0} : corner + Vec3{110, -bg->size.y / 2, 0};
     SceneObject& m = o->scene()->createObject("TestMark", o);
     auto& badge = m.add<Image>();
     badge.position = at;

@@ -248,7 +248,13 @@ std::optional<long> countSuffix(ReplayArgs& a) {
 }
 
 Action adsExpectation(ReplayArgs& a) {
-    std::string what = a.oneOf("expect service ads", {"shown", "loads", "onscreen"});
+    std::string what = a.oneOf("expect service ads", {"shown", "loads", "onscreen", "requests"});
+    if (what == "requests") {
+        bool personalised = a.oneOf("kind", {"personalised", "nonpersonalised"}) == "personalised";
+        long n = a.integer("N");
+        a.end();
+        return [personalised, n] { return compare(n, localAds().requests(personalised)); };
+    }
     if (what == "onscreen") {
         std::string f = a.oneOf("FORMAT", {"banner", "interstitial", "appopen", "rewarded", "none"});
         a.end();
@@ -356,7 +362,15 @@ Action serviceExpectation(ReplayArgs& a) {
     if (svc == "games") return gamesExpectation(a);
     if (svc == "attribution") return attributionExpectation(a);
     if (svc == "consent") {
-        std::string what = a.oneOf("expect service consent", {"updates", "loads", "shown"});
+        std::string what = a.oneOf("expect service consent", {"updates", "loads", "shown", "choice"});
+        if (what == "choice") {
+            std::string want = a.oneOf("choice", {"personalised", "nonpersonalised", "none"});
+            a.end();
+            return [want] {
+                auto c = localConsent().keptChoice();
+                return compare(want, !c ? "none" : *c ? "personalised" : "nonpersonalised");
+            };
+        }
         long n = a.integer("N");
         a.end();
         return [what, n] {
@@ -365,7 +379,18 @@ Action serviceExpectation(ReplayArgs& a) {
         };
     }
     if (svc == "analytics") {
-        std::string what = a.oneOf("expect service analytics", {"collection", "sessiontimeout", "event"});
+        std::string what = a.oneOf("expect service analytics",
+                                   {"collection", "sessiontimeout", "event", "events", "allowed"});
+        if (what == "allowed") {
+            bool on = a.boolean("allowed");
+            a.end();
+            return [on] { return compare(toText(on), toText(localAnalytics().playerAllows())); };
+        }
+        if (what == "events") {
+            long n = a.integer("N");
+            a.end();
+            return [n] { return compare(n, long(localAnalytics().events().size())); };
+        }
         if (what == "collection") {
             bool on = a.boolean("collection");
             a.end();

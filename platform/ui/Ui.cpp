@@ -195,7 +195,8 @@ HY_REGISTER(Image) {
         .field("sprite", &Image::sprite)
         .field("fillAmount", &Image::fillAmount)
         .field("cornerRadius", &Image::cornerRadius)
-        .field("blocksInput", &Image::blocksInput);
+        .field("blocksInput", &Image::blocksInput)
+        .field("overlay", &Image::overlay);
 }
 HY_REGISTER(Text) {
     t.field("anchor", &Text::anchor)

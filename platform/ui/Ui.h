@@ -50,6 +50,9 @@ class Image : public Component {
     float fillAmount = 1;    // 0 to 1, for bars
     float cornerRadius = 0;  // reference pixels; panels round their corners
     bool blocksInput = true; // a shown image over a control takes its touches
+    // Laid out on the whole window, the reserved top strip included (the services' own
+    // panels: the banner in the strip, full-screen ads over everything); its children too.
+    bool overlay = false;
 };
 
 class Text : public Component {

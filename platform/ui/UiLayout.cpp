@@ -4,11 +4,33 @@
 
 namespace hy {
 
+namespace {
+float g_topStrip = 0;
+float fitScale(float w, float h) {
+    return std::min(w / kReferenceWidth, h / kReferenceHeight);
+}
+} // namespace
+
+void reserveTopStrip(float referencePixels) {
+    g_topStrip = std::clamp(referencePixels, 0.0f, kReferenceHeight / 2);
+}
+float reservedTopStrip() {
+    return g_topStrip;
+}
+
 UiCanvas UiCanvas::forWindow(float w, float h) {
     UiCanvas c;
     c.width = std::max(1.0f, w);
     c.height = std::max(1.0f, h);
-    c.scale = std::min(c.width / kReferenceWidth, c.height / kReferenceHeight);
+    c.top = g_topStrip * fitScale(c.width, c.height);
+    c.scale = fitScale(c.width, c.height - c.top);
+    return c;
+}
+
+UiCanvas UiCanvas::whole() const {
+    UiCanvas c = *this;
+    c.top = 0;
+    c.scale = fitScale(width, height);
     return c;
 }
 
@@ -20,9 +42,11 @@ Vec2 UiCanvas::place(Vec3 p, Anchor a) const {
     float x = left    ? p.x * scale
               : right ? width - (kReferenceWidth - p.x) * scale
                       : width * 0.5f + (p.x - kReferenceWidth * 0.5f) * scale;
+    // Measured up from the window's bottom within the laid-out area (below the strip).
+    float area = height - this->top;
     float yUp = bottom ? p.y * scale
-                : top  ? height - (kReferenceHeight - p.y) * scale
-                       : height * 0.5f + (p.y - kReferenceHeight * 0.5f) * scale;
+                : top  ? area - (kReferenceHeight - p.y) * scale
+                       : area * 0.5f + (p.y - kReferenceHeight * 0.5f) * scale;
     return {x, height - yUp};
 }
 
@@ -46,7 +70,7 @@ void UiList::update(Runtime& rt) {
 
 void UiList::collect(Scene& s) {
     for (auto& r : s.roots())
-        walk(*r, Anchor::Center, nullptr);
+        walk(*r, Anchor::Center, nullptr, false);
 }
 
 namespace {
@@ -59,8 +83,10 @@ Anchor ownAnchor(Component& c) {
 }
 } // namespace
 
-void UiList::walk(SceneObject& o, Anchor inherited, Button* owner) {
+void UiList::walk(SceneObject& o, Anchor inherited, Button* owner, bool overlay) {
     if (o.destroyed()) return;
+    for (auto& c : o.components())
+        if (auto* i = dynamic_cast<Image*>(c.get()); i && i->overlay) overlay = true;
     // The object's first explicit anchor is what its children inherit.
     Anchor objectAnchor = inherited;
     bool set = false;
@@ -89,10 +115,10 @@ void UiList::walk(SceneObject& o, Anchor inherited, Button* owner) {
         else
             continue;
         Anchor a = ownAnchor(*c);
-        elements_.push_back({kind, c.get(), a == Anchor::Auto ? objectAnchor : a, owner});
+        elements_.push_back({kind, c.get(), a == Anchor::Auto ? objectAnchor : a, owner, overlay});
     }
     for (auto& ch : o.children())
-        walk(*ch, objectAnchor, owner);
+        walk(*ch, objectAnchor, owner, overlay);
 }
 
 bool UiList::visible(const UiElement& e) {
@@ -109,7 +135,8 @@ bool UiList::visible(const UiElement& e) {
     }
 }
 
-UiRect UiList::rectOf(const UiElement& e, const UiCanvas& c) {
+UiRect UiList::rectOf(const UiElement& e, const UiCanvas& laidOut) {
+    const UiCanvas c = e.overlay ? laidOut.whole() : laidOut;
     switch (e.kind) {
     case UiKind::Image: {
         auto* i = static_cast<Image*>(e.component);

@@ -3,6 +3,8 @@
 // The 1920 x 1080 reference canvas scales uniformly by the smaller of the window's two
 // ratios (never stretched); an element keeps its reference distance, scaled, to the
 // edges its anchor names, and is centred like the canvas on the other axis.
+// While a strip at the top is reserved (the banner's), the canvas is laid out in the
+// window below it, so no element but the overlays (Image::overlay) reaches into it.
 
 #include "platform/core/Scene.h"
 #include "platform/ui/Ui.h"
@@ -12,6 +14,11 @@
 namespace hy {
 
 constexpr float kReferenceWidth = 1920, kReferenceHeight = 1080;
+
+// The strip at the top of the window kept clear of the layer, in reference pixels of the
+// whole window (0: none). The ad service reserves it while its banner shows.
+void reserveTopStrip(float referencePixels);
+float reservedTopStrip();
 
 struct UiRect {
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0; // window pixels from the top left
@@ -23,7 +30,13 @@ struct UiRect {
 struct UiCanvas {
     float width = kReferenceWidth, height = kReferenceHeight; // window pixels
     float scale = 1;                                          // window pixels per reference pixel
+    float top = 0; // window pixels of the reserved strip above the laid-out area
+    // The window's canvas below the reserved strip (reservedTopStrip()).
     static UiCanvas forWindow(float w, float h);
+    // The same window with nothing reserved: where overlays are laid out.
+    UiCanvas whole() const;
+    // The strip in window pixels (empty when none is reserved).
+    UiRect strip() const { return {0, 0, width, top}; }
     // The window point (from the top left) of reference point `p` (from the bottom left).
     Vec2 place(Vec3 p, Anchor a) const;
     UiRect rect(Vec3 centre, Vec2 size, Anchor a) const;
@@ -36,6 +49,7 @@ struct UiElement {
     Component* component;
     Anchor anchor;           // resolved, never Auto
     Button* owner = nullptr; // the button a touch on this element goes to (on its object or above)
+    bool overlay = false;    // laid out on the whole window (Image::overlay here or above)
 };
 
 // The scene's on-screen elements in drawing order (scene order, the active scene and then
@@ -54,7 +68,7 @@ class UiList {
 
   private:
     void collect(Scene& s);
-    void walk(SceneObject& o, Anchor inherited, Button* owner);
+    void walk(SceneObject& o, Anchor inherited, Button* owner, bool overlay);
     std::vector<UiElement> elements_;
     Scene* scenes_[2] = {nullptr, nullptr};
     unsigned long versions_[2] = {0, 0};

@@ -1,8 +1,6 @@
 #include "platform/window/GlRenderer.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "platform/window/Gl.h"
 
 #include "platform/core/Log.h"
 #include "platform/render/Mat4.h"
@@ -23,8 +21,10 @@ namespace hy {
 
 namespace {
 
-GLuint compile(GLenum type, const char* src) {
+GLuint compile(GLenum type, const char* text) {
     GLuint s = glCreateShader(type);
+    const std::string source = gl::glslSource(text);
+    const char* src = source.c_str();
     glShaderSource(s, 1, &src, nullptr);
     glCompileShader(s);
     GLint ok = 0;
@@ -430,8 +430,9 @@ struct GlRenderer::Impl {
             glGenFramebuffers(1, &shadowFbo);
         }
         glBindTexture(GL_TEXTURE_2D, shadowTex);
+        // GL_UNSIGNED_INT: WebGL takes a 24-bit depth texture only with it.
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size * cascades, size, 0, GL_DEPTH_COMPONENT,
-                     GL_FLOAT, nullptr);
+                     GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -440,8 +441,11 @@ struct GlRenderer::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-        glDrawBuffer(GL_NONE);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
         glReadBuffer(GL_NONE);
+        // Not left bound on unit 0, where an untextured mesh would sample it as its colour.
+        glBindTexture(GL_TEXTURE_2D, 0);
         shadowSize = size;
         shadowCascades = cascades;
     }
@@ -689,6 +693,7 @@ struct GlRenderer::Impl {
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
         glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, 0); // matches boundTex below
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         bool skyDrawn = false;

@@ -79,10 +79,13 @@ void UiRenderer::draw(const UiList& list, const UiCanvas& c) {
     ImGui::NewFrame();
     ImDrawList* dl = ImGui::GetForegroundDrawList();
 
+    // The scale of the element being drawn: overlays are laid out on the whole window.
+    float sc = c.scale;
+    const float wholeScale = c.whole().scale;
     // `fit`: the widest the text may run (window pixels); a longer label is drawn smaller.
     auto text = [&](const std::string& s, float refSize, ImVec2 centre, Color col, bool shadow,
                     float fit = 0) {
-        float px = refSize * c.scale;
+        float px = refSize * sc;
         ImFont* f = fontFor(px);
         ImVec2 ext = f->CalcTextSizeA(px, 1e9f, 0, s.c_str());
         if (fit > 0 && ext.x > fit) {
@@ -102,6 +105,7 @@ void UiRenderer::draw(const UiList& list, const UiCanvas& c) {
     for (const UiElement& e : list.elements()) {
         if (!UiList::visible(e)) continue;
         UiRect r = UiList::rectOf(e, c);
+        sc = e.overlay ? wholeScale : c.scale;
         ImVec2 ctr((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2);
         switch (e.kind) {
         case UiKind::Image: {
@@ -121,7 +125,7 @@ void UiRenderer::draw(const UiList& list, const UiCanvas& c) {
                                   toIm(im->color));
             } else {
                 ImVec2 a(r.x0, r.y0), b(r.x0 + r.width() * fill, r.y1);
-                float rad = std::min(im->cornerRadius * c.scale, std::min(b.x - a.x, b.y - a.y) / 2);
+                float rad = std::min(im->cornerRadius * sc, std::min(b.x - a.x, b.y - a.y) / 2);
                 dl->AddRectFilled(a, b, toIm(im->color), std::max(0.0f, rad));
             }
             break;
@@ -142,7 +146,7 @@ void UiRenderer::draw(const UiList& list, const UiCanvas& c) {
             if (bg.a > 0) {
                 dl->AddRectFilled(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1), toIm(bg, dim), rad);
                 dl->AddRect(ImVec2(r.x0, r.y0), ImVec2(r.x1, r.y1), IM_COL32(255, 255, 255, int(40 * dim)),
-                            rad, 0, std::max(1.0f, 2 * c.scale));
+                            rad, 0, std::max(1.0f, 2 * sc));
             }
             Color fg{1, 1, 1, dim};
             float side = std::min(r.width(), r.height());
@@ -154,7 +158,7 @@ void UiRenderer::draw(const UiList& list, const UiCanvas& c) {
                 // The label along the bottom, the icon filling the room above it.
                 // Labels grow with the button, within reason: a big card reads from afar.
                 float lref = std::min(b->fontSize, clamp(side * 0.17f, 20.0f, 34.0f));
-                float lpx = lref * c.scale, pad = side * 0.1f;
+                float lpx = lref * sc, pad = side * 0.1f;
                 float ly = r.y1 - pad - lpx * 0.55f, top = r.y0 + pad, bottom = ly - lpx * 0.65f;
                 float ih = std::max(bottom - top, side * 0.3f);
                 drawIcon(dl, ctr.x, top + ih / 2, r.width() * 0.8f, ih, toIm(fg), b->icon);

@@ -2,9 +2,8 @@
 
 #include "platform/core/AppState.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "platform/window/Gl.h"
+
 #include <SDL.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
@@ -21,6 +20,10 @@
 #include "platform/ui/UiPointers.h"
 #include "platform/window/GlRenderer.h"
 #include "platform/window/UiRenderer.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <array>
 #include <cmath>
@@ -206,6 +209,7 @@ struct Window::Impl {
     // At most one frame waits in the GL: without it a driver that does not pace the swap
     // (the offscreen one, llvmpipe) queues frames without bound and memory grows.
     void pace() {
+        if (gl::kEs) return; // the browser paces frames, and WebGL cannot wait on a fence
         if (inFlight) {
             glClientWaitSync(inFlight, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000000ull);
             glDeleteSync(inFlight);
@@ -234,9 +238,12 @@ bool Window::open(const WindowOptions& o) {
         log::error(std::string("window: cannot start video: ") + SDL_GetError());
         return false;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                        gl::kEs ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gl::kEs ? 0 : 3);
+    // WebGL blits the multisampled view only into a window with an alpha channel.
+    if (gl::kEs) SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     int w = o.width, h = o.height;
@@ -263,12 +270,14 @@ bool Window::open(const WindowOptions& o) {
     }
     // Adaptive vsync where the driver has it, else plain vsync. The offscreen driver
     // accepts either and paces nothing, so frames are paced by hand there.
-    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    // The browser paces every frame (its animation frame); there is no swap interval yet.
+    if (!gl::kEs && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     const char* driver = SDL_GetCurrentVideoDriver();
-    impl_->paced = SDL_GL_GetSwapInterval() != 0 && !(driver && std::string(driver) == "offscreen");
+    impl_->paced =
+        gl::kEs || (SDL_GL_GetSwapInterval() != 0 && !(driver && std::string(driver) == "offscreen"));
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
-    ImGui_ImplOpenGL3_Init("#version 330 core");
+    ImGui_ImplOpenGL3_Init(gl::kEs ? "#version 300 es" : "#version 330 core");
     impl_->imgui = true;
     impl_->uiRenderer.init();
     // Touches are handled as touches (several at once), not as a synthetic mouse.
@@ -280,8 +289,29 @@ bool Window::open(const WindowOptions& o) {
 int Window::run(Runtime& rt) {
     impl_->last = SDL_GetPerformanceCounter();
     impl_->shot = Impl::Shot::None;
+#ifdef __EMSCRIPTEN__
+    // The browser owns the loop: one frame per animation frame, returning to it in between.
+    // This call does not return; main's objects stay alive under the loop.
+    static BrowserLoop loop;
+    loop = {this, &rt, 0};
+    emscripten_set_main_loop_arg(&Window::browserFrame, &loop, 0, 1);
+#endif
     for (long frame = 0; opts_.frames == 0 || frame < opts_.frames; ++frame)
         if (!playFrame(rt, frame)) break;
+    return endRun();
+}
+
+#ifdef __EMSCRIPTEN__
+void Window::browserFrame(void* p) {
+    auto* l = static_cast<BrowserLoop*>(p);
+    Window& w = *l->window;
+    if ((w.opts_.frames == 0 || l->frame < w.opts_.frames) && w.playFrame(*l->rt, l->frame++)) return;
+    emscripten_cancel_main_loop();
+    emscripten_force_exit(w.endRun());
+}
+#endif
+
+int Window::endRun() {
     impl_->remember();
     // A picture asked for and not written is a failed run, however the frames went.
     ScreenshotState st = screenshotState();

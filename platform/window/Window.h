@@ -58,6 +58,13 @@ class Window {
 
   private:
     bool playFrame(Runtime& rt, long frame);
+    int endRun(); // after the last frame: the remembered size, the exit code
+    struct BrowserLoop {
+        Window* window = nullptr;
+        Runtime* rt = nullptr;
+        long frame = 0;
+    };
+    static void browserFrame(void* loop);
     void drawFrame(Runtime& rt);
     std::unique_ptr<Impl> impl_;
     WindowOptions opts_;

@@ -10,6 +10,7 @@
 #include "platform/sdk/LocalConsent.h"
 #include "platform/sdk/LocalMediation.h"
 #include "platform/sdk/LocalRecords.h"
+#include "platform/sdk/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,10 @@ class ServicesTest : public ::testing::Test {
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         hy::setDataDir(dir.string());
+        // These tests drive the ads where no consent is to be asked (the consent tests set
+        // the status they need); every Runtime made later resets to this too.
+        hy::settings().set("localServices.consent.status", "notrequired");
+        hy::localConsent().reset();
     }
     void TearDown() override {
         hy::setDataDir("");

@@ -4,7 +4,6 @@
 #include "ads/GoogleUmpController.h"
 #include "ads/TestAds.h"
 #include "ads/failrevard.h"
-#include "ads/failrevard2.h"
 #include "ads/odulsure.h"
 #include "progress/Keys.h"
 #include "progress/LevelOutcome.h"
@@ -110,7 +109,7 @@ TEST_F(PlacementTest, SkipAndTimeGrants) {
         reloaded = true;
         s.createObject("Countdown").add<TimeDown>();
         s.createObject("Fail").add<failrevard>();
-        s.createObject("Fail2").add<failrevard2>();
+        hy::registry::addTo(s.createObject("Fail2"), *hy::registry::find("failrevard2"));
         s.createObject("Time").add<odulsure>();
         return true;
     });
@@ -121,7 +120,24 @@ TEST_F(PlacementTest, SkipAndTimeGrants) {
     localFacade().complete(true, "local");
     frames(2);
     EXPECT_FLOAT_EQ(TimeDown::instance->minutes, 5);
-    // Not for a lost level: no video, no minutes.
+    // A level its clock lost comes back with the minutes: the failure panel hides.
+    auto& failed = rt.activeScene()->createObject("Failed");
+    failed.setActive(false);
+    TimeDown::instance->failed = &failed;
+    TimeDown::instance->minutes = 0;
+    TimeDown::instance->seconds = 0.01f;
+    frames(2);
+    ASSERT_TRUE(outcome::lost());
+    ASSERT_TRUE(failed.activeSelf());
+    rt.activeScene()->find("Time")->get<odulsure>()->rewardads_show();
+    localFacade().complete(true, "local");
+    frames(2);
+    EXPECT_FALSE(outcome::lost());
+    EXPECT_FALSE(failed.activeSelf());
+    EXPECT_NEAR(TimeDown::instance->minutes + TimeDown::instance->seconds / 60, 2, 0.05);
+    TimeDown::instance->minutes = 5;
+    TimeDown::instance->seconds = 59;
+    // Not for a level lost another way (collisions): no video, no minutes.
     outcome::markLost();
     const int shown = localFacade().rewardedShown();
     rt.activeScene()->find("Time")->get<odulsure>()->rewardads_show();
@@ -145,7 +161,7 @@ TEST_F(PlacementTest, SkipAndTimeGrants) {
     reloaded = false;
     hy::log::clearLines();
     keys::TruckLevelNumforklift.set(1);
-    rt.activeScene()->find("Fail2")->get<failrevard2>()->rewardads_show();
+    rt.activeScene()->find("Fail2")->get<failrevard>()->rewardads_show();
     localFacade().complete(true, "local");
     frames(2);
     EXPECT_TRUE(reloaded);
@@ -230,4 +246,51 @@ TEST_F(ConsentTest, DismissalLoadsAgainAndShowsWhileStillRequired) {
     EXPECT_TRUE(errorLines().empty());
 }
 
+} // namespace
+
+namespace {
+// The shipped game's consent: asked once, kept in the data folder; until it is given or
+// refused no ad request goes out, and then each is marked as the player chose.
+TEST_F(ConsentTest, AskedOnceTheChoiceHoldsRequestsAndIsKeptAcrossRuns) {
+    struct Case {
+        int button; // 0 consents, 1 declines
+        bool personalised;
+    } cases[] = {{0, true}, {1, false}};
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir);
+        hy::settings().set("localServices.consent.status", "askonce");
+        {
+            hy::Runtime run;
+            ASSERT_TRUE(hy::localConsent().asking());
+            run.scene().createObject("Consent").add<GoogleUmpController>();
+            hy::localAds().loadInterstitial("unit", nullptr);
+            for (int i = 0; i < 4; ++i)
+                run.frame(1.0 / 60);
+            ASSERT_TRUE(hy::localConsent().formOnScreen());
+            EXPECT_EQ(hy::localAds().waiting(), 1);
+            EXPECT_EQ(hy::localAds().requests(true) + hy::localAds().requests(false), 0);
+            run.persistentScene()
+                .find("LocalServices/ConsentForm/Button" + std::to_string(c.button))
+                ->get<hy::Button>()
+                ->queueClick();
+            for (int i = 0; i < 4; ++i)
+                run.frame(1.0 / 60);
+            EXPECT_FALSE(hy::localConsent().formOnScreen());
+            EXPECT_EQ(hy::localConsent().shown(), 1) << "obtained: not shown again";
+            EXPECT_EQ(hy::localAds().waiting(), 0);
+            EXPECT_EQ(hy::localAds().requests(c.personalised), 1);
+            EXPECT_EQ(hy::localAds().requests(!c.personalised), 0);
+        }
+        // A later run reads the choice back: consent obtained, requests go out at once.
+        hy::Runtime next;
+        EXPECT_EQ(hy::localConsent().status(), hy::ConsentStatus::Obtained);
+        EXPECT_EQ(hy::localConsent().keptChoice(), std::optional<bool>(c.personalised));
+        EXPECT_FALSE(hy::localConsent().asking());
+        std::ifstream in(dir / "ads.jsonl");
+        std::string line;
+        ASSERT_TRUE(std::getline(in, line));
+        EXPECT_EQ(nlohmann::json::parse(line)["personalised"], c.personalised);
+    }
+    hy::settings().set("localServices.consent.status", "notrequired");
+}
 } // namespace

@@ -138,19 +138,41 @@ TEST_F(RewardTest, TimeOfferAddsExactlyTwoMinutesAndHidesTheNotice) {
     EXPECT_FALSE(notice->activeSelf());
 }
 
-// Minutes cannot bring a lost level back: once the clock has run out the offer shows no
-// video, and a level lost while the video played gets no minutes from it.
-TEST_F(RewardTest, TimeOfferDoesNothingForALostLevel) {
+// A level its clock lost comes back with the minutes of a video watched to its end (its
+// failure panel hides); a level lost another way gets no video, and a level lost while the
+// video played gets no minutes from it.
+TEST_F(RewardTest, TimeOfferBringsBackOnlyALevelItsClockLost) {
+    auto& failed = rt.activeScene()->createObject("Failed");
+    failed.setActive(false);
+    countdown->failed = &failed;
     countdown->minutes = 0;
     countdown->seconds = 0.01f;
     frames(2);
     ASSERT_TRUE(outcome::lost());
+    ASSERT_TRUE(failed.activeSelf());
     offers->RewardTime();
-    EXPECT_EQ(localAds().onScreen(), std::nullopt);
-    frames(3);
+    ASSERT_EQ(localAds().onScreen(), AdFormat::Rewarded);
+    localAds().close(); // early: nothing
+    frames(2);
+    EXPECT_TRUE(outcome::lost());
     EXPECT_FLOAT_EQ(countdown->minutes, 0);
+    offers->RewardTime();
+    ASSERT_EQ(localAds().onScreen(), AdFormat::Rewarded);
+    localAds().reward(10, "coins");
+    localAds().close();
+    frames(2);
+    EXPECT_FALSE(outcome::lost());
+    EXPECT_FALSE(failed.activeSelf());
+    EXPECT_NEAR(countdown->minutes + countdown->seconds / 60, 2, 0.05);
 
     ASSERT_TRUE(rt.loadSceneNow("oyun")); // the scene's build points the fixture at its parts
+    frames(2);
+    countdown->minutes = 1;
+    outcome::markLost(); // the fourth collision
+    offers->RewardTime();
+    EXPECT_EQ(localAds().onScreen(), std::nullopt);
+
+    ASSERT_TRUE(rt.loadSceneNow("oyun"));
     frames(2);
     ASSERT_FALSE(outcome::lost());
     countdown->minutes = 1;

@@ -118,3 +118,36 @@ TEST_F(AnalyticsTest, PushNotificationsStartWithTheKeySetting) {
 }
 
 } // namespace
+
+namespace {
+// The player's switch: off, nothing more reaches analytics.jsonl (events, collection), and
+// the next run starts off too; on again, events are recorded again.
+TEST_F(AnalyticsTest, ThePlayersSwitchStopsEveryRecordAndIsKept) {
+    auto lines = [&] {
+        std::ifstream in(dir / "analytics.jsonl");
+        int n = 0;
+        for (std::string l; std::getline(in, l);)
+            ++n;
+        return n;
+    };
+    hy::analytics().setCollectionEnabled(true);
+    hy::analytics().logEvent("level_start", {{"level", 1}});
+    ASSERT_EQ(lines(), 2);
+    hy::analytics().setPlayerAllows(false);
+    hy::analytics().logEvent("level_start", {{"level", 2}});
+    hy::analytics().setCollectionEnabled(true);
+    hy::analytics().setSessionTimeout(1800);
+    EXPECT_EQ(lines(), 2);
+    EXPECT_FALSE(hy::localAnalytics().collectionEnabled());
+    {
+        hy::Runtime next; // a later run
+        EXPECT_FALSE(hy::analytics().playerAllows());
+        hy::analytics().logEvent("level_start", {{"level", 3}});
+        EXPECT_EQ(lines(), 2);
+        hy::analytics().setPlayerAllows(true);
+        hy::analytics().logEvent("level_start", {{"level", 4}});
+        EXPECT_EQ(lines(), 3);
+    }
+    EXPECT_EQ(hy::localAnalytics().events().size(), 1u);
+}
+} // namespace

@@ -7,8 +7,10 @@
 #include "platform/core/Scene.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/sdk/LocalAds.h"
+#include "platform/sdk/LocalConsent.h"
 #include "platform/sdk/LocalMediation.h"
 #include "platform/sdk/LocalScreens.h"
+#include "platform/sdk/Settings.h"
 #include "platform/ui/Ui.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,8 @@ class LocalAdScreens : public ::testing::Test {
     void SetUp() override {
         log::clearLines();
         prefs().open(":memory:");
+        settings().set("localServices.consent.status", "notrequired"); // no consent to ask here
+        localConsent().reset();
         rt.frame(1.0 / 60); // the service resets run before the first frame
     }
     void frames(int n) {

@@ -17,10 +17,11 @@ TEST(Settings, TheShippedFileHoldsEveryIdentifier) {
                           hy::setting::RewardedUnitId, hy::setting::AppOpenUnitId, hy::setting::RateAppId,
                           hy::setting::MoreAppId, hy::setting::PushAppKey})
         EXPECT_FALSE(s.text(k).empty()) << k;
-    // The local services start as the replays expect them.
+    // The local services start as the replays expect them; the shipped game asks for
+    // consent at its first start.
     EXPECT_EQ(s.number("localServices.ads.loadDelaySeconds", -1), 0);
-    EXPECT_EQ(s.text("localServices.consent.status"), "notrequired");
-    EXPECT_FALSE(s.flag("localServices.consent.formAvailable", true));
+    EXPECT_EQ(s.text("localServices.consent.status"), "askonce");
+    EXPECT_TRUE(s.flag("localServices.consent.formAvailable", false));
 }
 
 TEST(Settings, ResolveNamesASettingOrPassesTextThrough) {
