@@ -3,6 +3,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/physics/Physics.h"
+#include "progress/CountdownClock.h"
 #include "progress/Keys.h"
 #include "progress/LevelOutcome.h"
 
@@ -165,21 +166,7 @@ std::string ParkingManager::ReadCurrentTIme() {
 }
 
 void ParkingManager::TimeDown() {
-    if (seconds > 0) {
-        seconds -= hy::time().delta();
-        // The last step of a minute can dip just below zero; it still reads as 0.
-        setText(_text, timePlace(minutes) + ":" + timePlace(std::floor(std::max(0.0f, seconds))));
-    } else {
-        seconds = 59;
-        if (minutes >= 1) {
-            minutes -= 1;
-        } else {
-            minutes = 0;
-            seconds = 0;
-            setText(_text, "0:00");
-        }
-    }
-    if (minutes <= 0 && seconds <= 0) TimeFailed();
+    if (CountdownClock::step(minutes, seconds, hy::time().delta(), _text)) TimeFailed();
 }
 
 void ParkingManager::TimeFailed() {
@@ -196,7 +183,7 @@ void ParkingManager::TimeFailed() {
     show(TimerCountMen, false);
     showTextObject(CountDownText, false);
     setEnabled(false);
-    setText(_text, "00:00");
+    setText(_text, CountdownClock::text(0, 0));
 }
 
 void ParkingManager::levelbasarili() {

@@ -2,10 +2,8 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "progress/CountdownClock.h"
 #include "progress/LevelOutcome.h"
-
-#include <algorithm>
-#include <cmath>
 
 TimeDown::~TimeDown() {
     if (instance == this) instance = nullptr;
@@ -17,22 +15,9 @@ void TimeDown::onStart() {
 
 void TimeDown::onFrame() {
     warn();
-    if (seconds > 0) {
-        seconds -= hy::time().delta();
-        // The last step of a minute can dip just below zero; it still reads as 0.
-        if (_text) _text->text = hy::num(minutes) + ":" + hy::num(std::floor(std::max(0.0f, seconds)));
-    } else {
-        seconds = 59;
-        if (minutes >= 1) {
-            minutes -= 1;
-        } else {
-            minutes = 0;
-            seconds = 0;
-            if (_text) _text->text = "0:00";
-        }
-    }
+    const bool out = CountdownClock::step(minutes, seconds, hy::time().delta(), _text);
     // A clock that runs out once the level is won loses nothing.
-    if (minutes <= 0 && seconds <= 0 && !outcome::lost() && outcome::markLost()) {
+    if (out && !outcome::lost() && outcome::markLost()) {
         ranOut_ = true;
         if (failed) failed->setActive(true);
     }

@@ -1,5 +1,5 @@
 #pragma once
-// The level countdown, minutes:seconds down to 0:00; its one instance is what rewarded
+// The level countdown, minutes:seconds down to 0:00 ("4:05"); its one instance is what rewarded
 // offers extend.
 
 #include "platform/core/Registry.h"

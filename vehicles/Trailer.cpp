@@ -5,8 +5,6 @@
 #include "vehicles/ONOFFTruckCrane.h"
 
 namespace {
-// Hitch points closer than this may be coupled.
-constexpr float kHitchReach = 0.1f;
 // Spin of a wheel model in degrees per rpm-second.
 constexpr float kSpinFactor = 4;
 } // namespace
@@ -40,7 +38,7 @@ void Trailer::onFrame() {
 
     if (pointTrailer && pointTruck)
         dist = hy::distance(pointTrailer->transform().position(), pointTruck->transform().position());
-    bool near = dist < kHitchReach && key_joinTrailer_Bool;
+    bool near = dist < hitchReach && key_joinTrailer_Bool;
     if (iconPoint) iconPoint->shown = near;
     onKey = near;
 
@@ -84,6 +82,7 @@ HY_REGISTER(Trailer) {
         .field("wTransform", &C::wTransform)
         .field("wCol", &C::wCol)
         .field("centerOfMass", &C::centerOfMass)
+        .field("hitchReach", &C::hitchReach)
         .field("motorTrailer", &C::motorTrailer)
         .field("rotValue", &C::rotValue)
         .field("iconPoint", &C::iconPoint)

@@ -21,6 +21,9 @@ class Trailer : public hy::Behaviour {
     std::vector<hy::PhysicsWheel*> wCol;
     hy::Transform* centerOfMass = nullptr;
     float motorTrailer = 0;
+    // Hitch points closer than this, metres, may be coupled. A fifth wheel's guide takes
+    // the kingpin in from further than a drawbar's eye does.
+    float hitchReach = 0.1f;
 
   private:
     std::vector<float> rotValue;

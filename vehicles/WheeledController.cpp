@@ -5,6 +5,7 @@
 #include "vehicles/KeyController.h"
 #include "vehicles/WheelDrive.h"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 
 WheeledController::WheelData WheeledController::SetupWheels(hy::Transform* wheel, hy::PhysicsWheel* col) {
@@ -35,6 +36,26 @@ void WheeledController::CarMove(float accel, float steer) {
     wheeldrive::carMove(WColForward, WColBack, {maxSteer, maxAccel, maxBrake, braking_on_the_go},
                         keyControllerScript ? keyControllerScript->handBrake : hy::Key::None, accel, steer);
     starSCar = accel;
+    if (creepBand <= 0) return;
+    // The wheels' own governor, kept for the throttle above the band.
+    if (governedAtStart_.size() != WColBack.size()) {
+        governedAtStart_.clear();
+        for (hy::PhysicsWheel* w : WColBack)
+            governedAtStart_.push_back(w ? w->governedSpeed : 0);
+    }
+    const bool creep = accel != 0 && std::fabs(accel) <= creepBand;
+    for (size_t i = 0; i < WColBack.size(); ++i) {
+        hy::PhysicsWheel* w = WColBack[i];
+        if (!w) continue;
+        const float own = i < governedAtStart_.size() ? governedAtStart_[i] : 0;
+        w->governedSpeed = creep ? creepSpeed * std::fabs(accel) / creepBand : own;
+        // The hand brake still wins: carMove has set its brake, and a braked wheel is not driven.
+        if (creep && w->brakeTorque == 0) w->motorTorque = maxAccel * (accel > 0 ? 1.0f : -1.0f);
+        // The governor's full torque must not linger once the throttle is let go, as a
+        // player's own torque does.
+        if (!creep && accel == 0 && creeping_) w->motorTorque = 0;
+    }
+    creeping_ = creep;
 }
 
 void WheeledController::UpdateWheels() {

@@ -37,6 +37,11 @@ class WheeledController : public hy::Behaviour {
     float maxAccel = 25;
     float maxBrake = 50;
     float braking_on_the_go = 980;
+    // Creep: a throttle up to creepBand asks for a speed, creepSpeed at the band's top,
+    // and the driven wheels pull with full torque up to it, so a small throttle moves the
+    // vehicle at a walking pace whatever it weighs (0: off, the torque follows the throttle).
+    float creepBand = 0;
+    float creepSpeed = 1.5f;
     hy::Transform* COM = nullptr;
     float minPitch = 0;
     float maxPitch = 0;
@@ -66,6 +71,8 @@ class WheeledController : public hy::Behaviour {
     template <class C> static void registerShared(hy::TypeBuilder<C>& t);
 
     std::vector<WheelData> wheels;
+    std::vector<float> governedAtStart_; // the driven wheels' own governor, outside creep
+    bool creeping_ = false;              // the last drive step was a creep
     float startPitch = 1;
     float starSCar = 0;
 
@@ -89,6 +96,8 @@ template <class C> void WheeledController::registerShared(hy::TypeBuilder<C>& t)
         .field("maxAccel", as<C>(&WheeledController::maxAccel))
         .field("maxBrake", as<C>(&WheeledController::maxBrake))
         .field("braking_on_the_go", as<C>(&WheeledController::braking_on_the_go))
+        .field("creepBand", as<C>(&WheeledController::creepBand))
+        .field("creepSpeed", as<C>(&WheeledController::creepSpeed))
         .field("COM", as<C>(&WheeledController::COM))
         .template property<hy::Json>("wheels", [](const C& c) { return wheelRecordsJson(c.wheels); })
         .field("startPitch", as<C>(&WheeledController::startPitch))

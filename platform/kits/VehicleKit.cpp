@@ -22,6 +22,9 @@ void VehicleController::onStart() {
     if (!body) body = object().get<RigidBody>();
     if (engineSound) engineSound->pitch = minPitch;
     if (body && centerOfMass) body->setCenterOfMass(centerOfMass->localPosition());
+    governedAtStart_.clear();
+    for (PhysicsWheel* w : wheels)
+        governedAtStart_.push_back(w ? w->governedSpeed : 0);
 }
 
 void VehicleController::drive(float throttle, float steer) {
@@ -37,10 +40,12 @@ void VehicleController::drive(float throttle, float steer) {
     // Throttle against the motion brakes first; the motor takes over once nearly stopped.
     bool against = (throttle_ > 0 && v < -0.5f) || (throttle_ < 0 && v > 0.5f);
     bool tooFast = (throttle_ > 0 && v > maxSpeed) || (throttle_ < 0 && -v > reverseSpeed);
+    const bool creep = creepBand > 0 && throttle_ != 0 && std::fabs(throttle_) <= creepBand;
 
     for (PhysicsWheel* w : steered)
         if (w) w->steerAngle = maxSteer * steer_;
-    for (PhysicsWheel* w : wheels) {
+    for (size_t i = 0; i < wheels.size(); ++i) {
+        PhysicsWheel* w = wheels[i];
         if (!w) continue;
         bool isDriven = contains(driven, w);
         float motor = 0, brake = 0;
@@ -51,7 +56,11 @@ void VehicleController::drive(float throttle, float steer) {
         } else if (against) {
             brake = brakeTorque * std::fabs(throttle_);
         } else if (isDriven && !tooFast) {
-            motor = motorTorque * throttle_;
+            motor = creep ? (throttle_ > 0 ? motorTorque : -motorTorque) : motorTorque * throttle_;
+        }
+        if (creepBand > 0) {
+            const float own = i < governedAtStart_.size() ? governedAtStart_[i] : 0;
+            w->governedSpeed = creep ? creepSpeed * std::fabs(throttle_) / creepBand : own;
         }
         w->motorTorque = motor;
         w->brakeTorque = brake;
@@ -198,6 +207,8 @@ HY_REGISTER(VehicleController) {
         .field("maxSteer", &VehicleController::maxSteer)
         .field("motorTorque", &VehicleController::motorTorque)
         .field("brakeTorque", &VehicleController::brakeTorque)
+        .field("creepBand", &VehicleController::creepBand)
+        .field("creepSpeed", &VehicleController::creepSpeed)
         .field("rollingBrake", &VehicleController::rollingBrake)
         .field("rollOutDeceleration", &VehicleController::rollOutDeceleration)
         .field("handBrakeTorque", &VehicleController::handBrakeTorque)

@@ -31,6 +31,10 @@ class VehicleController : public Behaviour {
     float handBrakeTorque = 3000; // N·m per wheel while the hand brake key is held
     float maxSpeed = 12;          // m/s; the motor cuts out above it
     float reverseSpeed = 4;       // m/s; top speed backwards
+    // Creep: a throttle up to creepBand asks for a speed, creepSpeed at the band's top, and
+    // the driven wheels pull with full torque up to it (0: off). Wheeled vehicles only.
+    float creepBand = 0;
+    float creepSpeed = 1.2f;
     Key handBrake = Key::Space;
     Vec3 modelTurn;           // Euler degrees from a wheel's pose to its model's
     bool controllable = true; // false: the axes are ignored and the vehicle brakes
@@ -64,6 +68,7 @@ class VehicleController : public Behaviour {
     void driveTracks(bool hand);
     float rollOutBrake(const PhysicsWheel& w) const;
     float throttle_ = 0, steer_ = 0;
+    std::vector<float> governedAtStart_; // each wheel's own governor, outside creep
 };
 
 class FollowCamera : public Behaviour {

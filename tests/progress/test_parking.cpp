@@ -4,6 +4,7 @@
 #include "platform/physics/Physics.h"
 #include "progress/CollisionItem.h"
 #include "progress/CollisionItemCar.h"
+#include "progress/CountdownClock.h"
 #include "progress/Keys.h"
 #include "progress/LevelOutcome.h"
 #include "progress/ParkingManager.h"
@@ -242,16 +243,16 @@ TEST_F(ParkingTest, TimeLimitCountsDownAndLosesTheLevel) {
     j->seconds = 2;
     frames(1);
     EXPECT_TRUE(j->TimeDownMenu->activeSelf());
-    EXPECT_EQ(j->_text->text, "01:01");
+    EXPECT_EQ(j->_text->text, "1:01");
     run(2.1);
     EXPECT_EQ(j->minutes, 0);
-    EXPECT_EQ(j->_text->text, "00:58");
+    EXPECT_EQ(j->_text->text, "0:58");
     run(50);
-    EXPECT_EQ(j->_text->text, "00:08");
+    EXPECT_EQ(j->_text->text, "0:08");
     EXPECT_FALSE(j->FailedMenu->activeSelf());
     run(10);
     EXPECT_TRUE(j->FailedMenu->activeSelf());
-    EXPECT_EQ(j->_text->text, "00:00");
+    EXPECT_EQ(j->_text->text, "0:00");
     EXPECT_EQ(keys::TotalFailed.get(), 1);
     EXPECT_FALSE(j->enabled());
     EXPECT_EQ(j->winLossSource()->clip.name, "lost");
@@ -541,10 +542,10 @@ TEST_F(CountdownTest, CountsDownMinuteByMinuteAndWarnsAtTwentySeconds) {
         if (seen.back() != td->_text->text) seen.push_back(td->_text->text);
     }
     EXPECT_EQ(seen.size(), 59u);
-    EXPECT_EQ(seen.back(), "1:0");
+    EXPECT_EQ(seen.back(), "1:00");
     // The minute rolls over with the text unchanged; the next frame reads 0:58.
     EXPECT_EQ(td->seconds, 59);
-    EXPECT_EQ(td->_text->text, "1:0");
+    EXPECT_EQ(td->_text->text, "1:00");
     EXPECT_FALSE(td->warning->activeSelf());
     frames(1);
     EXPECT_EQ(td->_text->text, "0:58");
@@ -585,3 +586,13 @@ TEST_F(CountdownTest, ExtraMinutesAndSwitchingOff) {
 }
 
 } // namespace
+
+TEST(CountdownClockText, SecondsAlwaysInTwoPlaces) {
+    struct Case {
+        float minutes, seconds;
+        const char* text;
+    };
+    for (Case c : {Case{4, 5.5f, "4:05"}, Case{4, 50, "4:50"}, Case{2, 9.99f, "2:09"},
+                   Case{0, -0.01f, "0:00"}, Case{12, 59, "12:59"}})
+        EXPECT_EQ(CountdownClock::text(c.minutes, c.seconds), c.text) << c.minutes << " " << c.seconds;
+}

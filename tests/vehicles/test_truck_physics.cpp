@@ -269,3 +269,28 @@ TEST_F(TruckWorld, FrontModelsSitOnTheirOwnRadiusWhenItIsSet) {
 }
 
 } // namespace
+
+TEST_F(TruckWorld, SmallThrottleCreepsAtItsSpeedAndFullThrottleIsUngoverned) {
+    ctl->creepBand = 0.4f;
+    ctl->creepSpeed = 2;
+    ctl->WColBack[0]->governedSpeed = ctl->WColBack[1]->governedSpeed = 9; // the wheels' own
+    run(1, 0);
+    // A quarter of the band's throttle asks for a quarter of the creep speed, forward or back,
+    // and holds it: the motor pulls with full torque up to it, not with a quarter.
+    struct Case {
+        float throttle, speed;
+    } cases[] = {{0.1f, 0.5f}, {0.4f, 2}, {-0.2f, -1}};
+    for (auto c : cases) {
+        run(4, c.throttle);
+        EXPECT_NEAR(body->velocity().z, c.speed, 0.15f) << c.throttle;
+        run(3, c.throttle);
+        EXPECT_NEAR(body->velocity().z, c.speed, 0.15f) << c.throttle << " holds";
+        run(3, 0);
+        EXPECT_NEAR(body->velocity().z, 0, 0.05f) << c.throttle << " stops";
+    }
+    // Above the band the torque follows the throttle and the wheels keep their own governor.
+    run(3, 0.8f);
+    EXPECT_GT(body->velocity().z, 2.5f);
+    EXPECT_EQ(ctl->WColBack[0]->governedSpeed, 9);
+    EXPECT_FLOAT_EQ(ctl->WColBack[0]->motorTorque, 1200 * 0.8f);
+}

@@ -105,13 +105,17 @@ class Hitch : public ::testing::Test {
 };
 
 TEST_F(Hitch, CouplingNeedsCloseHitchUncoupledTrailerAndRunningEngine) {
-    // The hitch reaches 0.1 m: just inside couples, just outside does not.
+    // The hitch reaches 0.1 m unless the trailer says further: just inside couples, just
+    // outside does not.
     struct Case {
         float gap;
         bool engineOn, couples;
-    } cases[] = {{0.05f, true, true}, {0.099f, true, true},  {0.101f, true, false},
-                 {0.5f, true, false}, {0.05f, false, false}, {0.5f, false, false}};
+        float reach = 0.1f;
+    } cases[] = {{0.05f, true, true},        {0.099f, true, true},       {0.101f, true, false},
+                 {0.5f, true, false},        {0.05f, false, false},      {0.5f, false, false},
+                 {0.34f, true, true, 0.35f}, {0.36f, true, false, 0.35f}};
     for (auto& c : cases) {
+        tr->hitchReach = c.reach;
         tr->key_joinTrailer_Bool = true;
         tr->JointTrailerTruckOFF();
         hitchAt(c.gap);
