@@ -39,10 +39,12 @@ void drawLine(hy::PolylineRenderer* line, const hy::Transform* a, const hy::Tran
 HY_REGISTER(CraneController) {
     using C = CraneController;
     t.field("keyControllerScript", &C::keyControllerScript)
+        .required()
         .field("oNOFFTruckCraneScripr", &C::oNOFFTruckCraneScripr)
         .field("InfoPanelCraneScript", &C::InfoPanelCraneScript)
         .field("carControllerCraneScript", &C::carControllerCraneScript)
         .field("rotationCrane", &C::rotationCrane)
+        .required()
         .field("speedRotationCrane", &C::speedRotationCrane)
         .field("arrow0", &C::arrow0)
         .field("minValueArrow0", &C::minValueArrow0)

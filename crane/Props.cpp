@@ -6,6 +6,7 @@
 
 HY_REGISTER(Props) {
     t.field("keyControllerScript", &Props::keyControllerScript)
+        .required()
         .field("imageHook", &Props::imageHook)
         .field("cargoCapture_Bool", &Props::cargoCapture_Bool)
         .field("onKey", &Props::onKey)

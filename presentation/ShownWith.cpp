@@ -3,7 +3,7 @@
 #include "platform/core/Scene.h"
 
 HY_REGISTER(ShownWith) {
-    t.field("source", &ShownWith::source).field("objects", &ShownWith::objects);
+    t.field("source", &ShownWith::source).required().field("objects", &ShownWith::objects);
 }
 
 void ShownWith::onCreate() {

@@ -10,6 +10,7 @@ void LevelCamera::onCreate() {
 
 HY_REGISTER(LevelCamera) {
     t.field("orbit", &LevelCamera::orbit)
+        .required()
         .field("truck", &LevelCamera::truck)
         .field("aim", &LevelCamera::aim)
         .field("x", &LevelCamera::x)

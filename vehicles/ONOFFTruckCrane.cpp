@@ -265,6 +265,7 @@ void ONOFFTruckCrane::OnImageOnTraile() {
 HY_REGISTER(ONOFFTruckCrane) {
     using C = ONOFFTruckCrane;
     t.field("keyControllerScript", &C::keyControllerScript)
+        .required()
         .field("startEngine", &C::startEngine)
         .field("stopEngine", &C::stopEngine)
         .field("startEngineIE_Bool", &C::startEngineIE_Bool)

@@ -86,6 +86,8 @@ struct FieldInfo {
     std::string name;
     std::string kind; // "float", "3-vector", "reference" ...
     bool readOnly = false;
+    // A wire the script cannot work without: a scene that leaves it empty is told so at load.
+    bool required = false;
     // Empty string on success, otherwise "expected ..., found ...".
     std::function<std::string(Component&, const Json&, const ResolveContext&)> set;
     std::function<void(const Component&, Json& out)> get;
@@ -203,6 +205,11 @@ template <class T> struct TypeBuilder {
             return err;
         };
         info.handlers.push_back(std::move(h));
+        return *this;
+    }
+    // Marks the field just declared as one the script cannot work without.
+    TypeBuilder& required() {
+        info.fields.back().required = true;
         return *this;
     }
     // Declares that T derives from a registered type (so "first B on the object" finds a T).

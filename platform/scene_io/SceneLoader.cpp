@@ -223,8 +223,8 @@ bool safePrefabPath(const std::string& p) {
 class Build {
   public:
     Build(const SceneLoadOptions& o, std::vector<std::string>& errors, std::vector<std::string>& warnings,
-          std::string& sky, Scene& scene)
-        : opt_(o), errors_(errors), warnings_(warnings), sky_(sky), scene_(scene) {}
+          std::vector<std::string>& unwired, std::string& sky, Scene& scene)
+        : opt_(o), errors_(errors), warnings_(warnings), unwired_(unwired), sky_(sky), scene_(scene) {}
 
     void run(const std::string& text, const std::string& file) {
         OJson root;
@@ -263,6 +263,8 @@ class Build {
         if (!errors_.empty()) return;
         for (auto& p : pending)
             setFields(p);
+        for (auto& p : pending)
+            checkWired(p, file);
     }
 
   private:
@@ -796,6 +798,21 @@ class Build {
         }
     }
 
+    // A script whose needed wire is empty would skip its work without a word: say so once,
+    // with the object, and load on (the scene is still playable around it).
+    void checkWired(const PendingComponent& p, const std::string& file) {
+        if (!p.decl->info) return;
+        for (const FieldInfo& f : p.decl->info->fields) {
+            if (!f.required || !f.get) continue;
+            Json v;
+            f.get(*p.component, v);
+            if (v.is_null() || (v.is_array() && v.empty()))
+                unwired_.push_back(file + ": " + p.object->path() + ": " + p.decl->type + "." + f.name +
+                                   ": expected " + f.kind +
+                                   ", found none: the script does nothing without it");
+        }
+    }
+
     void checkClips(const OJson& v, const std::string& file, const std::string& path,
                     const std::string& what) {
         if (v.is_array()) {
@@ -813,6 +830,7 @@ class Build {
     const SceneLoadOptions& opt_;
     std::vector<std::string>& errors_;
     std::vector<std::string>& warnings_;
+    std::vector<std::string>& unwired_;
     std::string& sky_;
     Scene& scene_;
     std::deque<Origin> origins_;
@@ -834,6 +852,7 @@ bool SceneLoader::loadFile(const std::string& path, Scene& scene) {
     if (!text) {
         errors_.clear();
         warnings_.clear();
+        unwired_.clear();
         errors_.push_back(path + ": -: file: expected a readable scene file, found " + found);
         return false;
     }
@@ -843,8 +862,9 @@ bool SceneLoader::loadFile(const std::string& path, Scene& scene) {
 bool SceneLoader::loadText(const std::string& text, const std::string& file, Scene& scene) {
     errors_.clear();
     warnings_.clear();
+    unwired_.clear();
     sky_.clear();
-    Build b(options_, errors_, warnings_, sky_, scene);
+    Build b(options_, errors_, warnings_, unwired_, sky_, scene);
     try {
         b.run(text, file);
     } catch (const std::exception& e) {
@@ -854,6 +874,8 @@ bool SceneLoader::loadText(const std::string& text, const std::string& file, Sce
     if (!errors_.empty()) return false;
     for (auto& w : warnings_)
         log::debug(w);
+    for (auto& u : unwired_)
+        log::error(u);
     return true;
 }
 

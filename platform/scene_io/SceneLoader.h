@@ -36,6 +36,9 @@ class SceneLoader {
     const std::vector<std::string>& errors() const { return errors_; }
     // Warning lines (clips that no file has), already written to the debug log.
     const std::vector<std::string>& warnings() const { return warnings_; }
+    // Needed wires left empty (fields registered as required), already written to the
+    // error log; the scene loads all the same.
+    const std::vector<std::string>& unwired() const { return unwired_; }
     // The sky material the file names, or "" for none.
     const std::string& sky() const { return sky_; }
 
@@ -43,6 +46,7 @@ class SceneLoader {
     SceneLoadOptions options_;
     std::vector<std::string> errors_;
     std::vector<std::string> warnings_;
+    std::vector<std::string> unwired_;
     std::string sky_;
 };
 

@@ -134,6 +134,27 @@ TEST_F(LoaderTest, MissingClipLoadsAsSilenceWithOneWarning) {
     EXPECT_EQ(rt.activeScene()->find("A")->get<AudioSource>()->clip.name, "ghost");
 }
 
+// A script left without a wire it needs is named once at load, with its object, and the
+// scene still loads; a wire set here or in the prefab it comes from is enough.
+TEST_F(LoaderTest, AMissingNeededWireIsReportedOnceWithItsObject) {
+    ASSERT_TRUE(load(R"({"objects": [
+        {"name": "Panel", "components": [{"type": "Image"}]},
+        {"name": "Frame", "children": [{"name": "Parts", "components": [{"type": "ShownWith"}]}]},
+        {"name": "Wired", "components": [{"type": "ShownWith", "source": "Panel"}]},
+        {"name": "FromPrefab", "prefab": "parts.json"},
+        {"name": "Cleared", "prefab": "parts.json", "components": [{"type": "ShownWith", "source": null}]}]})",
+                     {{"parts.json", R"({"objects": [{"name": "P", "components": [{"type": "Image"},
+                         {"type": "ShownWith", "source": "."}]}]})"}}))
+        << (errors.empty() ? "" : errors[0]);
+    std::vector<std::string> errs;
+    for (auto& l : log::lines())
+        if (l.channel == LogChannel::Error) errs.push_back(l.text);
+    const std::string tail =
+        ": expected the path of an object with the component, found none: the script does nothing without it";
+    EXPECT_EQ(errs, (std::vector<std::string>{"s.json: Frame/Parts: ShownWith.source" + tail,
+                                              "s.json: Cleared: ShownWith.source" + tail}));
+}
+
 struct BadCase {
     const char* what;
     const char* text;
@@ -543,6 +564,22 @@ TEST_F(LibraryTest, AFailedLoadLeavesTheSceneAndTheStoreAsTheyWere) {
     EXPECT_EQ(prefs().getInt("Coins"), 1500);
     EXPECT_FLOAT_EQ(prefs().getFloat("Volume"), 0.5f);
     EXPECT_EQ(prefs().size(), 2u);
+}
+
+// The game's own scenes load whole, with every needed wire set.
+TEST(ShippedScenes, EachLoadsWithNoErrorLine) {
+    SceneLibrary lib;
+    lib.addFolder(std::string(HY_SOURCE_DIR) + "/scenes");
+    ASSERT_TRUE(lib.errors().empty());
+    Runtime rt;
+    lib.registerWith(rt);
+    for (auto& e : lib.scenes()) {
+        SCOPED_TRACE(e.file);
+        log::clearLines();
+        EXPECT_TRUE(rt.loadSceneNow(e.name));
+        for (auto& l : log::lines())
+            EXPECT_NE(l.channel, LogChannel::Error) << l.text;
+    }
 }
 
 TEST(TestScenes, EveryTestSceneButTheBrokenOnesLoads) {
