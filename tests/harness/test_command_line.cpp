@@ -1,7 +1,7 @@
 // The game's command line: what each option takes, how options combine, and the errors
 // (exit 2 with the usage line; a screenshot that cannot be written, exit 1).
 
-#include "platform/scene_io/CommandLine.h"
+#include "platform/harness/CommandLine.h"
 
 #include <gtest/gtest.h>
 

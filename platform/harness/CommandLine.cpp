@@ -1,4 +1,4 @@
-#include "platform/scene_io/CommandLine.h"
+#include "platform/harness/CommandLine.h"
 
 #include "platform/scene_io/ReplayArgs.h"
 

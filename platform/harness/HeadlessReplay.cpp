@@ -1,4 +1,4 @@
-#include "platform/scene_io/HeadlessReplay.h"
+#include "platform/harness/HeadlessReplay.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
