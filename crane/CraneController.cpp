@@ -163,6 +163,8 @@ HY_REGISTER(CraneController) {
         .handler("hokac", &C::hokac)
         .handler("hokkapat", &C::hokkapat)
         .handler("OnOffHook", &C::OnOffHook)
+        .handler("hookRelease", &C::hookRelease)
+        .handler("hookStow", &C::hookStow)
         .handler("Arron0UP", &C::Arron0UP)
         .handler("Arron0DOWN", &C::Arron0DOWN)
         .handler("ArrowFor", &C::ArrowFor)
@@ -238,18 +240,10 @@ void CraneController::keyStages() {
         halatsistemkaldir();
 
     if (pressed(k->onOffHook)) {
-        if (onHook_Bool && onOffCrane_Bool) {
-            OnOffHook();
-            if (dopCable) dopCable->setActive(false);
-            startArrow_Bool = true;
-            onHook_Bool = false;
-        } else if (!onHook_Bool && onOffCrane_Bool && InfoPanelCraneScript &&
-                   InfoPanelCraneScript->OnOffHoohIndicator_Bool) {
-            OnOffHook();
-            if (dopCable) dopCable->setActive(true);
-            startArrow_Bool = false;
-            onHook_Bool = true;
-        }
+        if (onHook_Bool && onOffCrane_Bool)
+            hookRelease();
+        else
+            hookStow();
     }
 
     if (onOffCrane_Bool) outriggerKeys();
@@ -412,6 +406,26 @@ void CraneController::CheckIsKin() {
 }
 
 // ---- hook ----
+
+// The hook key's two halves, also the HOOK OFF and HOOK STOW buttons' handlers, so that a
+// button leaves the crane in the state the key does (the rope, slew and boom keys live).
+void CraneController::hookRelease() {
+    if (!onHook_Bool || !onOffCrane_Bool) return;
+    OnOffHook();
+    if (dopCable) dopCable->setActive(false);
+    startArrow_Bool = true;
+    onHook_Bool = false;
+}
+
+void CraneController::hookStow() {
+    if (onHook_Bool || !onOffCrane_Bool || !InfoPanelCraneScript ||
+        !InfoPanelCraneScript->OnOffHoohIndicator_Bool)
+        return;
+    OnOffHook();
+    if (dopCable) dopCable->setActive(true);
+    startArrow_Bool = false;
+    onHook_Bool = true;
+}
 
 void CraneController::OnOffHook() {
     if (onHook_Bool)

@@ -200,6 +200,10 @@ class CraneController : public CraneModeLink {
     void hokac();
     void hokkapat();
     void OnOffHook();
+    // What the hook key does: release the hook and give the crane keys their motions /
+    // stow it (only while the panel's hook indicator allows).
+    void hookRelease();
+    void hookStow();
     void Arron0UP();
     void Arron0DOWN();
     void ArrowFor();

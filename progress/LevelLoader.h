@@ -1,15 +1,10 @@
 #pragma once
-// Shows the level group that "TruckLevelIDvinc" names when the scene starts (the crane series' index (the
-// same key as LevelLoadervinc)).
+// The series level loader on "TruckLevelIDvinc" (the crane series' index (the same key as LevelLoadervinc)).
 
-#include "platform/core/Registry.h"
+#include "progress/SeriesLevelLoader.h"
 
-#include <vector>
-
-class LevelLoader : public hy::Behaviour {
+class LevelLoader : public SeriesLevelLoader {
     HY_TYPE(LevelLoader)
   public:
-    std::vector<hy::SceneObject*> Levels; // level groups; entry i is level index i
-
-    void onStart() override;
+    LevelLoader() { levelKey = "TruckLevelIDvinc"; }
 };

@@ -1,15 +1,10 @@
 #pragma once
-// Shows the level group that "TruckLevelID" names when the scene starts (the dozer levels share the truck
-// series' index).
+// The series level loader on "TruckLevelID" (the dozer levels share the truck series' index).
 
-#include "platform/core/Registry.h"
+#include "progress/SeriesLevelLoader.h"
 
-#include <vector>
-
-class LevelLoaderDozer : public hy::Behaviour {
+class LevelLoaderDozer : public SeriesLevelLoader {
     HY_TYPE(LevelLoaderDozer)
   public:
-    std::vector<hy::SceneObject*> Levels; // level groups; entry i is level index i
-
-    void onStart() override;
+    LevelLoaderDozer() { levelKey = "TruckLevelID"; }
 };

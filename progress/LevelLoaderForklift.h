@@ -1,14 +1,10 @@
 #pragma once
-// Shows the level group that "TruckLevelIDforklift" names when the scene starts (forklift series).
+// The series level loader on "TruckLevelIDforklift" (forklift series).
 
-#include "platform/core/Registry.h"
+#include "progress/SeriesLevelLoader.h"
 
-#include <vector>
-
-class LevelLoaderForklift : public hy::Behaviour {
+class LevelLoaderForklift : public SeriesLevelLoader {
     HY_TYPE(LevelLoaderForklift)
   public:
-    std::vector<hy::SceneObject*> Levels; // level groups; entry i is level index i
-
-    void onStart() override;
+    LevelLoaderForklift() { levelKey = "TruckLevelIDforklift"; }
 };

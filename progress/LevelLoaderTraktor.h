@@ -1,14 +1,10 @@
 #pragma once
-// Shows the level group that "TruckLevelIDTraktor" names when the scene starts (tractor series).
+// The series level loader on "TruckLevelIDTraktor" (tractor series).
 
-#include "platform/core/Registry.h"
+#include "progress/SeriesLevelLoader.h"
 
-#include <vector>
-
-class LevelLoaderTraktor : public hy::Behaviour {
+class LevelLoaderTraktor : public SeriesLevelLoader {
     HY_TYPE(LevelLoaderTraktor)
   public:
-    std::vector<hy::SceneObject*> Levels; // level groups; entry i is level index i
-
-    void onStart() override;
+    LevelLoaderTraktor() { levelKey = "TruckLevelIDTraktor"; }
 };

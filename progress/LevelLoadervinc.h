@@ -1,14 +1,10 @@
 #pragma once
-// Shows the level group that "TruckLevelIDvinc" names when the scene starts (crane series).
+// The series level loader on "TruckLevelIDvinc" (crane series).
 
-#include "platform/core/Registry.h"
+#include "progress/SeriesLevelLoader.h"
 
-#include <vector>
-
-class LevelLoadervinc : public hy::Behaviour {
+class LevelLoadervinc : public SeriesLevelLoader {
     HY_TYPE(LevelLoadervinc)
   public:
-    std::vector<hy::SceneObject*> Levels; // level groups; entry i is level index i
-
-    void onStart() override;
+    LevelLoadervinc() { levelKey = "TruckLevelIDvinc"; }
 };

@@ -11,8 +11,8 @@ void SeriesLevelLoader::onStart() {
     if (levelKey.empty()) {
         for (hy::SceneObject* level : Levels)
             if (level) level->setActive(false);
-        hy::log::error("SeriesLevelLoader on " + object().name() + ": levelKey must be set");
+        hy::log::error(std::string(typeName()) + " on " + object().name() + ": levelKey must be set");
         return;
     }
-    showLevelGroup(Levels, keys::IntKey{levelKey.c_str()}, "SeriesLevelLoader");
+    showLevelGroup(Levels, keys::IntKey{levelKey.c_str()}, std::string(typeName()).c_str());
 }

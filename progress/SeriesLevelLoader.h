@@ -14,4 +14,10 @@ class SeriesLevelLoader : public hy::Behaviour {
     std::string levelKey;                 // the series' level index key ("TruckLevelIDkepce")
 
     void onStart() override;
+
+  protected:
+    // The level list, the one field of the series' own loader types (their key is fixed).
+    template <class C> static void registerLevels(hy::TypeBuilder<C>& t) {
+        t.field("Levels", static_cast<std::vector<hy::SceneObject*> C::*>(&SeriesLevelLoader::Levels));
+    }
 };

@@ -1,27 +1,11 @@
 #pragma once
-// Tractor series completion screen.
+// Tractor series completion screen: the series' completion screen on its own keys.
 
-#include "platform/core/Registry.h"
-#include "platform/ui/Ui.h"
+#include "progress/SeriesCompletion.h"
 
-#include <string>
-
-class ParkingManager;
-
-class SuccessTraktor : public hy::Behaviour {
+class SuccessTraktor : public SeriesCompletion {
     HY_TYPE(SuccessTraktor)
   public:
-    hy::Text* LoadingTXT = nullptr;
-    ParkingManager* manager = nullptr; // found by the "Manager" tag at start
-    std::string garageName = "Garage";
-
-    void onStart() override;
-
-    void Continue();
-    void Retry();
-    void Exit();
-    void ActiveHelper();
-
-  private:
-    hy::Routine starting();
+    SuccessTraktor()
+        : SeriesCompletion(keys::TruckLevelIDTraktor, keys::TruckLevelNumTraktor, Opening::WonCount, true) {}
 };

@@ -1,27 +1,12 @@
 #pragma once
-// Forklift series completion screen.
+// Forklift series completion screen: the series' completion screen on its own keys.
 
-#include "platform/core/Registry.h"
-#include "platform/ui/Ui.h"
+#include "progress/SeriesCompletion.h"
 
-#include <string>
-
-class ParkingManager;
-
-class successforklift : public hy::Behaviour {
+class successforklift : public SeriesCompletion {
     HY_TYPE(successforklift)
   public:
-    hy::Text* LoadingTXT = nullptr;
-    ParkingManager* manager = nullptr; // found by the "Manager" tag at start
-    std::string garageName = "Garage";
-
-    void onStart() override;
-
-    void Continue();
-    void Retry();
-    void Exit();
-    void ActiveHelper();
-
-  private:
-    hy::Routine starting();
+    successforklift()
+        : SeriesCompletion(keys::TruckLevelIDforklift, keys::TruckLevelNumforklift, Opening::NextOfOpen,
+                           true) {}
 };

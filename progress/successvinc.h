@@ -1,27 +1,11 @@
 #pragma once
-// Crane series completion screen.
+// Crane series completion screen: the series' completion screen on its own keys.
 
-#include "platform/core/Registry.h"
-#include "platform/ui/Ui.h"
+#include "progress/SeriesCompletion.h"
 
-#include <string>
-
-class ParkingManager;
-
-class successvinc : public hy::Behaviour {
+class successvinc : public SeriesCompletion {
     HY_TYPE(successvinc)
   public:
-    hy::Text* LoadingTXT = nullptr;
-    ParkingManager* manager = nullptr; // found by the "Manager" tag at start
-    std::string garageName = "Garage";
-
-    void onStart() override;
-
-    void Continue();
-    void Retry();
-    void Exit();
-    void ActiveHelper();
-
-  private:
-    hy::Routine starting();
+    successvinc()
+        : SeriesCompletion(keys::TruckLevelIDvinc, keys::TruckLevelNumvinc, Opening::WonCount, false) {}
 };

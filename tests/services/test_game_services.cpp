@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -245,4 +247,46 @@ TEST_F(GamesTest, ThePanelSignsInAndFillsItsRowsWhenTheAnswersCome) {
     frames(1);
 }
 
+} // namespace
+
+namespace {
+// The series' level counts come from the shipped scenes' level lists, so a level added to a
+// scene has its board and counts towards "series won" without a table to edit.
+TEST_F(GamesTest, SeriesLevelsAreTheScenesLevelLists) {
+    const std::map<std::string, int> levels = {{"truck", 6}, {"forklift", 6}, {"tractor", 4},
+                                               {"crane", 5}, {"dozer", 4},    {"backhoe", 4}};
+    for (auto& s : games::series()) {
+        SCOPED_TRACE(s.id);
+        EXPECT_EQ(s.levels(), levels.at(s.id));
+        EXPECT_EQ(int(games::sceneLevels(std::string(HY_SOURCE_DIR) + "/scenes/" + s.scene + ".json").size()),
+                  s.levels());
+    }
+    EXPECT_EQ(games::series()[0].timeBoards(), 9); // the yard's levels 6 to 8 included
+    EXPECT_TRUE(games::sceneLevels(std::string(HY_SOURCE_DIR) + "/scenes/giris.json").empty());
+    EXPECT_TRUE(games::sceneLevels(dir.string() + "/missing.json").empty());
+}
+
+// "Forklift series won" waits for the last forklift level; "3 stars in every truck bay" asks three
+// stars of the bay levels only, since a crane delivery writes none.
+TEST_F(GamesTest, SeriesWonNeedsTheLastLevelAndAllStarsOnlyTheBayLevels) {
+    signIn();
+    keys::TruckLevelNumforklift.set(6); // levels 0 to 5 open, the sixth not yet won
+    games::reportProgress();
+    EXPECT_FALSE(localGames().achievement("forklift_complete")->unlocked());
+    keys::TruckLevelNumforklift.set(7);
+    games::reportProgress();
+    EXPECT_TRUE(localGames().achievement("forklift_complete")->unlocked());
+
+    const games::Series& truck = games::series()[0];
+    int bays = 0;
+    for (int i = 0; i < truck.levels(); ++i)
+        if (truck.starLevel(i)) {
+            ++bays;
+            keys::Star.set(i, 3);
+        }
+    ASSERT_GT(bays, 0);
+    ASSERT_LT(bays, truck.levels()); // some levels are deliveries
+    games::reportProgress();
+    EXPECT_TRUE(localGames().achievement("truck_all_stars")->unlocked());
+}
 } // namespace
