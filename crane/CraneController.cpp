@@ -2,12 +2,17 @@
 
 #include "crane/HookCrane.h"
 #include "crane/InfoPanelCrane.h"
+#include "crane/LoadChart.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 #include "vehicles/CarControllerCrane.h"
 #include "vehicles/KeyController.h"
 #include "vehicles/ONOFFTruckCrane.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 using hy::Vec3;
 
@@ -43,6 +48,10 @@ HY_REGISTER(CraneController) {
         .field("oNOFFTruckCraneScripr", &C::oNOFFTruckCraneScripr)
         .field("InfoPanelCraneScript", &C::InfoPanelCraneScript)
         .field("carControllerCraneScript", &C::carControllerCraneScript)
+        .field("ratedCapacityLimiter", &C::ratedCapacityLimiter)
+        .field("limiterLoad", &C::limiterLoad)
+        .field("limiterRadius", &C::limiterRadius)
+        .field("limiterPercent", &C::limiterPercent)
         .field("rotationCrane", &C::rotationCrane)
         .required()
         .field("speedRotationCrane", &C::speedRotationCrane)
@@ -190,7 +199,8 @@ void CraneController::onStart() {
 }
 
 void CraneController::onFrame() {
-    // Button-driven motions first, in a fixed order; they ignore every gate.
+    readLimiter();
+    // Button-driven motions first, in a fixed order; they ignore every gate but the limiter's.
     if (ayakgenislet) ayaksistemgenislet();
     if (ayakdaralt) ayaksistemdaralt();
     if (ayaklarac) ayaksistemac();
@@ -332,6 +342,7 @@ void CraneController::halatsistemkaldir() {
 }
 
 void CraneController::slewStep(float d) {
+    if (!slewAllowed(d)) return;
     // A positive turn about the world vertical is clockwise seen from above.
     if (rotationCrane) rotationCrane->turn(Vec3::up(), d * speedRotationCrane * dt(), hy::Space::World);
     SoundPitchCraneON();
@@ -342,6 +353,8 @@ void CraneController::slewStep(float d) {
 }
 
 void CraneController::boomStep(bool up) {
+    // Lowering the boom reaches further out: the limiter stops it at the rating.
+    if (!up && limiterStops()) return;
     if (up)
         Arron0UP();
     else
@@ -357,6 +370,7 @@ void CraneController::boomStep(bool up) {
 }
 
 void CraneController::telescopeStep(bool extend) {
+    if (extend && limiterStops()) return;
     // Moves by the direction recorded at the previous step, then records this one.
     ArrowFor();
     SoundPitchCraneON();
@@ -370,6 +384,8 @@ void CraneController::telescopeStep(bool extend) {
 }
 
 void CraneController::winchStep(float sign) {
+    // Hoisting takes more of the load off the ground; paying out sets it down.
+    if (sign < 0 && limiterStops()) return;
     limitHook += sign * speedHoock * dt();
     if (hookCraneScript) hookCraneScript->UpDownHook();
     SoundPitchCraneON();
@@ -555,4 +571,100 @@ void CraneController::HookCableLine3() {
 }
 void CraneController::HookCableLine4() {
     drawLine(cableHook4, pointHook1D, pointHook2D);
+}
+
+// ---- rated-capacity limiter ----
+
+namespace {
+constexpr float kGravity = 9.81f;
+
+// Across and along the carrier, level: the moment balance is one of horizontal distances,
+// so a carrier leaning on its springs is judged as it stands.
+struct Level {
+    Vec3 origin, right, forward;
+    explicit Level(const hy::Transform& t) : origin(t.position()) {
+        Vec3 f = t.forward();
+        f.y = 0;
+        forward = f.length() > 1e-4f ? f.normalized() : Vec3::forward();
+        right = hy::cross(Vec3::up(), forward);
+    }
+    float x(Vec3 p) const { return hy::dot(p - origin, right); }
+    float z(Vec3 p) const { return hy::dot(p - origin, forward); }
+};
+
+LoadChart chartOf(const CraneController& c) {
+    LoadChart chart;
+    const hy::SceneObject& self = c.object();
+    const hy::RigidBody* body = self.get<hy::RigidBody>();
+    const hy::Transform& t = self.transform();
+    Level level(t);
+    if (body) {
+        chart.mass = body->mass;
+        Vec3 com = t.pointToWorld(body->centerOfMass());
+        chart.comX = level.x(com);
+        chart.comZ = level.z(com);
+    }
+    // On the pads once every jack is down; on the tyres otherwise.
+    const hy::Transform* racks[4] = {c.rackFL, c.rackFR, c.rackBL, c.rackBR};
+    const Vec3 down[4] = {c.downRackFL, c.downRackFR, c.downRackBL, c.downRackBR};
+    chart.onOutriggers = true;
+    for (int i = 0; i < 4; ++i)
+        chart.onOutriggers =
+            chart.onOutriggers && racks[i] && (racks[i]->localPosition() - down[i]).length() < 0.02f;
+    std::vector<Vec3> points;
+    if (chart.onOutriggers) {
+        for (const hy::Transform* r : racks)
+            points.push_back(r->position());
+    } else {
+        for (const hy::PhysicsWheel* w : self.getAllInChildren<hy::PhysicsWheel>()) {
+            auto hit = w->groundHit();
+            points.push_back(hit ? hit->point : w->transform().pointToWorld(w->center));
+        }
+    }
+    if (points.empty()) return chart;
+    chart.minX = chart.maxX = level.x(points[0]);
+    chart.minZ = chart.maxZ = level.z(points[0]);
+    for (Vec3 p : points) {
+        chart.minX = std::min(chart.minX, level.x(p));
+        chart.maxX = std::max(chart.maxX, level.x(p));
+        chart.minZ = std::min(chart.minZ, level.z(p));
+        chart.maxZ = std::max(chart.maxZ, level.z(p));
+    }
+    return chart;
+}
+} // namespace
+
+float CraneController::ratingPercentAt(Vec3 head) const {
+    LoadChart chart = chartOf(*this);
+    Level level(transform());
+    float rated = chart.ratedLoad(level.x(head), level.z(head));
+    return rated > 0 ? 100 * limiterLoad / rated : (limiterLoad > 0 ? 1e6f : 0);
+}
+
+void CraneController::readLimiter() {
+    if (!arrowToHook) return;
+    // The rope's pull at the boom head, smoothed over a few tenths of a second as a load
+    // cell's reading is, so a swing does not flicker the warning.
+    float pull = arrowToHook->carriedForce().length() / kGravity;
+    float k = hy::clamp01(dt() / 0.3f);
+    limiterLoad += (pull - limiterLoad) * k;
+    if (limiterLoad < 1) limiterLoad = pull < 1 ? 0 : limiterLoad;
+    Vec3 head = arrowToHook->transform().position();
+    if (rotationCrane) {
+        Vec3 d = head - rotationCrane->position();
+        d.y = 0;
+        limiterRadius = d.length();
+    }
+    limiterPercent = ratingPercentAt(head);
+    if (InfoPanelCraneScript) InfoPanelCraneScript->ShowLimiter(limiterLoad, limiterRadius, limiterPercent);
+}
+
+bool CraneController::slewAllowed(float d) const {
+    // A turn toward a weaker side of the chart is a motion that raises the load moment.
+    if (!limiterStops() || !arrowToHook || !rotationCrane) return true;
+    Vec3 axis = rotationCrane->position();
+    Vec3 head = arrowToHook->transform().position();
+    Vec3 turned =
+        axis + hy::Quat::axisAngle(Vec3::up(), d * std::max(speedRotationCrane * dt(), 0.5f)) * (head - axis);
+    return ratingPercentAt(turned) < limiterPercent;
 }

@@ -152,6 +152,19 @@ class CraneController : public CraneModeLink {
     hy::Transform* pointHook1D = nullptr;
     hy::Transform* pointHook2D = nullptr;
 
+    // The rated-capacity limiter: warns at 90 % of the rated load and stops every motion that
+    // raises the load moment at 100 %. Off lets a careless player tip the crane.
+    bool ratedCapacityLimiter = true;
+    // What it reads, every frame: the load on the rope (hook block included), the radius
+    // from the slewing axis to the boom head, and the load as a share of its rating.
+    float limiterLoad = 0;    // kg
+    float limiterRadius = 0;  // m
+    float limiterPercent = 0; // % of the rated load
+    bool limiterWarning() const { return limiterPercent >= 90; }
+    bool limiterStops() const { return ratedCapacityLimiter && limiterPercent >= 100; }
+    // The percentage with the boom head at a world point, the load as it is.
+    float ratingPercentAt(hy::Vec3 head) const;
+
   private:
     bool kolindir = false;
     bool kolkaldir = false;
@@ -245,4 +258,6 @@ class CraneController : public CraneModeLink {
     void winchStep(float sign);
     void keyStages();
     void outriggerKeys();
+    void readLimiter();
+    bool slewAllowed(float d) const;
 };

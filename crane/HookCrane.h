@@ -15,4 +15,7 @@ class HookCrane : public hy::Behaviour {
 
     void UpDownHook();
     void Imp();
+
+  private:
+    void reel();
 };

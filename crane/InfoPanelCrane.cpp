@@ -1,5 +1,8 @@
 #include "crane/InfoPanelCrane.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include <cmath>
 #include <string>
 
@@ -45,7 +48,8 @@ HY_REGISTER(InfoPanelCrane) {
         .field("panelCrane_Script", &InfoPanelCrane::panelCrane_Script)
         .field("IconPanelPrane_Bool", &InfoPanelCrane::IconPanelPrane_Bool)
         .field("textStartCrane", &InfoPanelCrane::textStartCrane)
-        .field("startCraneText_Bool", &InfoPanelCrane::startCraneText_Bool);
+        .field("startCraneText_Bool", &InfoPanelCrane::startCraneText_Bool)
+        .field("textLimiter", &InfoPanelCrane::textLimiter);
     t.handler("IndicatorCraneRot", &InfoPanelCrane::IndicatorCraneRot)
         .handler("IndicatorCranePos1", &InfoPanelCrane::IndicatorCranePos1)
         .handler("IndicatorCranePos2", &InfoPanelCrane::IndicatorCranePos2)
@@ -105,6 +109,7 @@ void InfoPanelCrane::PanelCrane() {
     show(textPosition1, panelCrane_Script);
     show(textPosition2, panelCrane_Script);
     show(textStartCrane, panelCrane_Script);
+    show(textLimiter, panelCrane_Script);
     panelCrane_Script = !panelCrane_Script;
 }
 
@@ -122,4 +127,15 @@ void InfoPanelCrane::StartCraneText() {
         setText(textStartCrane, "P");
         startCraneText_Bool = true;
     }
+}
+
+void InfoPanelCrane::ShowLimiter(float loadKg, float radius, float percent) {
+    if (!textLimiter) return;
+    char line[64];
+    std::snprintf(line, sizeof line, "%.1f t  %.1f m  %.0f %%", loadKg / 1000, radius,
+                  std::min(percent, 999.0f));
+    textLimiter->text = line;
+    textLimiter->color = percent >= 100  ? hy::Color{1, 0.2f, 0.15f, 1}
+                         : percent >= 90 ? hy::Color{1, 0.75f, 0.1f, 1}
+                                         : hy::Color{1, 1, 1, 1};
 }

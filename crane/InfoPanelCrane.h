@@ -43,6 +43,12 @@ class InfoPanelCrane : public CranePanelLink {
     bool startCraneText_Bool = true;
 
   public:
+    // The rated-capacity limiter's line: load, radius and % of the rating, white below
+    // 90 %, amber from 90 %, red from 100 %.
+    hy::Text* textLimiter = nullptr;
+    void ShowLimiter(float loadKg, float radius, float percent);
+
+  public:
     void onFrame() override;
 
     void IndicatorCraneRot();

@@ -8,6 +8,9 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 WheeledController::WheelData WheeledController::SetupWheels(hy::Transform* wheel, hy::PhysicsWheel* col) {
     WheelData d;
     d.wheelTransform = wheel;
@@ -35,6 +38,14 @@ void WheeledController::driveStep() {
 void WheeledController::CarMove(float accel, float steer) {
     wheeldrive::carMove(WColForward, WColBack, {maxSteer, maxAccel, maxBrake, braking_on_the_go},
                         keyControllerScript ? keyControllerScript->handBrake : hy::Key::None, accel, steer);
+    // Throttle against the motion works the service brake on every axle as well.
+    float v = rg ? hy::dot(rg->velocity(), rg->transform().forward()) : 0;
+    if (serviceBrake > 0 && accel * v < 0 && std::fabs(v) > 0.3f) {
+        float b = serviceBrake * std::fabs(accel);
+        for (const auto* list : {&WColForward, &WColBack})
+            for (hy::PhysicsWheel* w : *list)
+                if (w) w->brakeTorque = std::max(w->brakeTorque, b);
+    }
     starSCar = accel;
     if (creepBand <= 0) return;
     // The wheels' own governor, kept for the throttle above the band.

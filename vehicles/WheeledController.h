@@ -37,6 +37,9 @@ class WheeledController : public hy::Behaviour {
     float maxAccel = 25;
     float maxBrake = 50;
     float braking_on_the_go = 980;
+    // Service brake, N·m on every wheel at full throttle against the motion (0: none, the
+    // back wheels' motor alone slows it).
+    float serviceBrake = 0;
     // Creep: a throttle up to creepBand asks for a speed, creepSpeed at the band's top,
     // and the driven wheels pull with full torque up to it, so a small throttle moves the
     // vehicle at a walking pace whatever it weighs (0: off, the torque follows the throttle).
@@ -96,6 +99,7 @@ template <class C> void WheeledController::registerShared(hy::TypeBuilder<C>& t)
         .field("maxAccel", as<C>(&WheeledController::maxAccel))
         .field("maxBrake", as<C>(&WheeledController::maxBrake))
         .field("braking_on_the_go", as<C>(&WheeledController::braking_on_the_go))
+        .field("serviceBrake", as<C>(&WheeledController::serviceBrake))
         .field("creepBand", as<C>(&WheeledController::creepBand))
         .field("creepSpeed", as<C>(&WheeledController::creepSpeed))
         .field("COM", as<C>(&WheeledController::COM))

@@ -143,6 +143,10 @@ void RigidBody::wakeUp() {
     if (impl_->body) impl_->body->activate(true);
 }
 
+Vec3 RigidBody::carriedForce() const {
+    return toHy(impl_->carried);
+}
+
 // ---- Collider ----
 
 Collider::Collider() : impl_(std::make_unique<Impl>()) {}

@@ -46,6 +46,9 @@ class RigidBody : public Component {
     void addForceAtPosition(Vec3 f, Vec3 worldPoint, ForceMode mode = ForceMode::Force);
     void addTorque(Vec3 t, ForceMode mode = ForceMode::Force);
     void wakeUp();
+    // A kinematic part mounted on a body (the boom head): the force its joints passed to
+    // that body in the last step, N, world. Zero for any other body.
+    Vec3 carriedForce() const;
 
     // Internal to the physics world.
     struct Impl;

@@ -431,6 +431,18 @@ struct DynamicsWorld : btDiscreteDynamicsWorld {
             b->predictIntegratedTransform(dt, b->getInterpolationWorldTransform());
         }
     }
+    // Bullet's last walk of a step visits every body to find the awake ones; it notes them,
+    // so that the write-back after the step touches only bodies that moved.
+    std::vector<btRigidBody*> awake;
+    void synchronizeMotionStates() override {
+        awake.clear();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* b = m_nonStaticRigidBodies[i];
+            if (!b->isActive()) continue;
+            awake.push_back(b);
+            if (b->getMotionState()) synchronizeSingleMotionState(b);
+        }
+    }
 };
 // A machine's own moving parts (a kinematic body mounted somewhere below a body) pass
 // through the machine they hang on, as the real part's linkage keeps it clear: a bucket
@@ -531,7 +543,7 @@ void PhysicsWorld::removeBody(RigidBody& b) {
     if (!liveBodies_.erase(&b)) return;
     for (Component* j : joints_) {
         JointImpl* J = jointImpl(*j);
-        if (J->built && (J->body == &b || J->connected == &b)) dropJoint(*j);
+        if (J->built && (J->body == &b || J->connected == &b || J->bearer == &b)) dropJoint(*j);
     }
     for (PhysicsWheel* w : I.wheels) {
         w->impl()->body = nullptr;
@@ -830,6 +842,12 @@ void PhysicsWorld::syncStructure() {
     }
     std::stable_sort(bodies_.begin(), bodies_.end(),
                      [](RigidBody* a, RigidBody* b) { return a->impl()->depth < b->impl()->depth; });
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        bodies_[i]->impl()->order = i;
+        bodies_[i]->impl()->childBodies.clear();
+    }
+    for (RigidBody* b : bodies_)
+        if (RigidBody* up = b->impl()->parentBody) up->impl()->childBodies.push_back(b);
     // Each collider belongs to the nearest body above it; one whose body is not live waits.
     for (Collider* c : colliders_) {
         auto& I = *c->impl();
@@ -908,6 +926,7 @@ void PhysicsWorld::syncPoses() {
         // Colliders that moved within their body (only those on objects below it can).
         if (!I.partsBelow) continue;
         bool moved = false;
+        movedParts_.clear();
         for (size_t i = 0; i < I.parts.size(); ++i) {
             Collider& c = *I.parts[i];
             unsigned long cs = chainStamp(c.transform(), &b->transform());
@@ -916,6 +935,7 @@ void PhysicsWorld::syncPoses() {
             btTransform child =
                 shift(-I.com) * (poseOf(b->transform()).inverse() * colliderPose(c, btVector3(0, 0, 0)));
             I.shape->updateChildTransform(int(i), child, false);
+            movedParts_.push_back(int(i));
             moved = true;
         }
         if (moved) {
@@ -923,6 +943,7 @@ void PhysicsWorld::syncPoses() {
             world_->updateSingleAabb(&r);
             // A part moved within a resting body (a leg set down) must be met by the ground.
             if (!I.kinematic) r.activate(true);
+            forgetMovedPartContacts(r, movedParts_);
         }
     }
     for (Collider* c : looseColliders_) {
@@ -943,7 +964,7 @@ void PhysicsWorld::dropJoint(Component& j) {
     if (J->constraint) world_->removeConstraint(J->constraint.get());
     J->constraint.reset();
     J->built = false;
-    J->body = J->connected = nullptr;
+    J->body = J->connected = J->bearer = nullptr;
 }
 
 namespace {
@@ -966,13 +987,15 @@ void PhysicsWorld::buildJoint(Component& j) {
     if (other && (!liveBody(other) || !other->impl()->body || other == own)) return;
     auto* cj = dynamic_cast<ConfigurableJoint*>(&j);
     btRigidBody& ra = *own->impl()->body;
-    btRigidBody& rb = other ? *other->impl()->body : btTypedConstraint::getFixedBody();
+    RigidBody* bearer = bearerOf(other);
+    if (bearer == own) bearer = other;
+    btRigidBody& rb = bearer ? *bearer->impl()->body : btTypedConstraint::getFixedBody();
     Vec3 anchor = cj ? cj->anchor : Vec3{};
     btTransform aBody = ra.getWorldTransform();
     btTransform frameA(btQuaternion::getIdentity(),
                        aBody.inverse() * toBt(own->transform().pointToWorld(anchor)));
     btTransform world = aBody * frameA;
-    btTransform bBody = other ? rb.getWorldTransform() : btTransform::getIdentity();
+    btTransform bBody = bearer ? rb.getWorldTransform() : btTransform::getIdentity();
     btTransform frameB = bBody.inverse() * world;
     if (cj && !cj->autoConfigureConnectedAnchor) {
         btVector3 at =
@@ -996,6 +1019,8 @@ void PhysicsWorld::buildJoint(Component& j) {
         J->constraint->setParam(BT_CONSTRAINT_STOP_ERP, 0.8f, a);
     J->body = own;
     J->connected = other;
+    J->bearer = bearer != other ? bearer : nullptr;
+    if (J->bearer) J->partFrame = other->impl()->body->getWorldTransform().inverse() * (bBody * frameB);
     J->built = true;
     if (cj) {
         auto* C = cj->impl();
@@ -1010,8 +1035,9 @@ void PhysicsWorld::buildJoint(Component& j) {
         for (int a = 0; a < 6; ++a)
             J->constraint->setLimit(a, 0, 0);
     }
+    J->constraint->setJointFeedback(&J->feedback);
     world_->addConstraint(J->constraint.get(), true);
-    for (RigidBody* b : {own, other})
+    for (RigidBody* b : {own, other, bearer})
         if (b && !b->isKinematic()) {
             b->impl()->jointed = true;
             b->impl()->body->forceActivationState(DISABLE_DEACTIVATION);
@@ -1169,6 +1195,7 @@ void PhysicsWorld::physicsStep(float dt) {
     syncStructure();
     syncPoses();
     syncJoints();
+    followMountedParts();
     slideJoints();
     for (ConstantForce* f : forces_) {
         RigidBody* b = f->object().get<RigidBody>();
@@ -1180,7 +1207,9 @@ void PhysicsWorld::physicsStep(float dt) {
     applyAirDrag(dt);
     stepVehicles(dt);
     // An empty world (menus, panels) costs nothing to step.
+    static_cast<DynamicsWorld&>(*world_).awake.clear();
     if (world_->getNumCollisionObjects() > 0) world_->stepSimulation(dt, 0, dt);
+    readMountReactions();
     writeBack();
     gatherEvents();
     if (events_.empty() && pendingLeaves_.empty()) return;
@@ -1194,19 +1223,33 @@ void PhysicsWorld::physicsStep(float dt) {
 }
 
 void PhysicsWorld::writeBack() {
-    // Only awake bodies moved. A pose written here is not a move from outside, for the body
-    // and for the bodies below it, whose transforms moved with it.
-    for (RigidBody* b : bodies_) {
-        auto& I = *b->impl();
-        btRigidBody& r = *I.body;
-        I.wrote = !I.kinematic && r.isActive();
-        if (I.wrote) {
-            btTransform t = r.getWorldTransform() * shift(-I.com);
-            b->transform().setPose(toHy(t.getOrigin()), toHy(t.getRotation()));
-        }
-        I.wrote = I.wrote || (I.parentBody && I.parentBody->impl()->wrote);
-        if (I.wrote && !I.kinematic) I.stamp = chainStamp(I.chain, b->transform());
+    // Only awake bodies moved (Bullet's last walk of the step listed them), written parents
+    // first. A pose written here is not a move from outside, for the body and for the bodies
+    // below it, whose transforms moved with it.
+    const unsigned long step = ++writeStep_;
+    written_.clear();
+    for (btRigidBody* r : static_cast<DynamicsWorld&>(*world_).awake) {
+        if (r->getUserIndex() != kKindBody) continue;
+        auto* b = static_cast<RigidBody*>(r->getUserPointer());
+        if (!b->impl()->kinematic) written_.push_back(b);
     }
+    auto parentsFirst = [](RigidBody* a, RigidBody* b) { return a->impl()->order < b->impl()->order; };
+    if (!std::is_sorted(written_.begin(), written_.end(), parentsFirst))
+        std::sort(written_.begin(), written_.end(), parentsFirst);
+    for (RigidBody* b : written_) {
+        auto& I = *b->impl();
+        btTransform t = I.body->getWorldTransform() * shift(-I.com);
+        b->transform().setPose(toHy(t.getOrigin()), toHy(t.getRotation()));
+        I.wroteStep = step;
+    }
+    for (size_t i = 0; i < written_.size(); ++i)
+        for (RigidBody* c : written_[i]->impl()->childBodies)
+            if (c->impl()->wroteStep != step) {
+                c->impl()->wroteStep = step;
+                written_.push_back(c);
+            }
+    for (RigidBody* b : written_)
+        if (!b->impl()->kinematic) b->impl()->stamp = chainStamp(b->impl()->chain, b->transform());
 }
 
 float PhysicsWorld::sceneFriction(const btCollisionObject* ground, int part, const void* world) {

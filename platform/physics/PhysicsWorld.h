@@ -158,6 +158,18 @@ class PhysicsWorld : public SceneSystem {
     void stepVehicles(float dt);
     void applyAirDrag(float dt);
     void writeBack();
+    // Joints to kinematic parts mounted on a body bear on that body (MountReactions.cpp):
+    // the body a connected part's constraint is built on, the frames kept on the parts as
+    // they move, and what each part passed to its body in the step.
+    RigidBody* bearerOf(RigidBody* connected) const;
+    void followMountedParts();
+    void readMountReactions();
+    // Contact points with fixed geometry kept on parts of a body that moved within it hold
+    // the parts' old places (a leg raised off an endless ground, whose bounds always overlap
+    // it, would go on carrying the body): they are let go, and the next pass finds the parts
+    // where they are.
+    void forgetMovedPartContacts(const btRigidBody& body, const std::vector<int>& parts);
+    std::vector<int> movedParts_;
     void gatherEvents();
     void dispatch(std::vector<Event>& events);
     void settle(const std::vector<Event>& delivered);
@@ -195,6 +207,8 @@ class PhysicsWorld : public SceneSystem {
     std::vector<WheelParams> wheelParams_;
     std::vector<WheelState*> wheelStateScratch_;
     std::vector<Event> events_;
+    unsigned long writeStep_ = 0;
+    std::vector<RigidBody*> written_; // this write-back's bodies, parents first
 };
 
 // The Bullet side of each component.
@@ -206,8 +220,10 @@ struct RigidBody::Impl {
     float mass = -1, drag = -1, angularDrag = -1;
     bool gravity = false, kinematic = false, frozen = false, jointed = false;
     bool massDirty = true;
-    bool partsBelow = false; // a collider part sits on an object below the body's own
-    bool wrote = false;      // its transform moved in this step's write-back
+    bool partsBelow = false;             // a collider part sits on an object below the body's own
+    unsigned long wroteStep = 0;         // the write-back that last moved its transform
+    size_t order = 0;                    // its place in the world's depth-ordered list
+    std::vector<RigidBody*> childBodies; // bodies whose nearest body above is this one
     bool inWorld = false;
     size_t wheelCount = 0;
     std::vector<PhysicsWheel*> wheels;
@@ -219,6 +235,8 @@ struct RigidBody::Impl {
     std::vector<Collider*> parts; // compound children, by child index
     btVector3 com{0, 0, 0};       // body frame origin in the object's frame (unscaled)
     int depth = 0;
+    // A mounted kinematic part: the force its joints passed to its mount in the last step.
+    btVector3 carried{0, 0, 0};
     // Set before the body exists.
     Vec3 pendingVelocity, pendingAngular;
 };
@@ -249,6 +267,11 @@ struct JointImpl {
     RigidBody* body = nullptr;      // the joint's own body when built
     RigidBody* connected = nullptr; // the connected body it was built with
     bool built = false;
+    btJointFeedback feedback; // what the solver applied to each side in the last step
+    // A connected kinematic part mounted on a body: the constraint is built on that body
+    // (the bearer), at the part's frame, which follows the part every step.
+    RigidBody* bearer = nullptr;
+    btTransform partFrame; // the constraint's frame in the part's Bullet frame
 };
 struct ConfigurableJoint::Impl : JointImpl {
     // The settings the constraint has.
