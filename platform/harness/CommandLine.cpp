@@ -95,6 +95,8 @@ const std::vector<Option>& options() {
         {"--mute", nullptr, [](CommandLine& c, const std::string&) { return c.mute = true, std::string(); }},
         {"--developer", nullptr,
          [](CommandLine& c, const std::string&) { return c.developer = true, std::string(); }},
+        {"--no-overlay", nullptr,
+         [](CommandLine& c, const std::string&) { return c.noOverlay = true, std::string(); }},
         {"--size", "WxH",
          [](CommandLine& c, const std::string& v) { return windowSize(v, c.width, c.height); }},
         {"--fullscreen", nullptr,

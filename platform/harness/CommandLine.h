@@ -21,6 +21,7 @@ struct CommandLine {
     std::string record;     // --record FILE: what the player does, written as a replay
     bool printHash = false; // --print-hash: the state's hash when a replay ends
     bool developer = false; // --developer: the menu's erase and coin keys act
+    bool noOverlay = false; // --no-overlay: the 3D view alone, without the on-screen layer
     std::vector<std::string> sceneDirs;
 };
 
