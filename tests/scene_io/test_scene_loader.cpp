@@ -656,10 +656,16 @@ TEST_F(LoaderTest, AbsurdSizesMassesAndScalesAreErrors) {
 // Loading is linear in the keys of one object and in the components of one object: four
 // times as many take about four times as long, not sixteen.
 TEST_F(LoaderTest, ManyKeysOrComponentsInOneObjectLoadInLinearTime) {
+    // The best of three runs, so a busy machine's pause does not count.
     auto seconds = [&](const std::string& text) {
-        auto start = std::chrono::steady_clock::now();
-        load(text);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            auto start = std::chrono::steady_clock::now();
+            load(text);
+            best = std::min(best,
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return best;
     };
     auto keys = [](int n) {
         std::string t = R"({"objects": [{"name": "A")";
