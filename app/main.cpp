@@ -2,6 +2,7 @@
 // simulated wall clock so that every run is exactly repeatable.
 
 #include "platform/audio/AudioOutput.h"
+#include "platform/core/AppState.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         return parsed.exitCode;
     }
     const hy::CommandLine& cl = parsed.options;
+    hy::setDeveloperMode(cl.developer);
     bool headless = cl.headless;
     long frames = cl.frames;
     std::string sceneName = cl.scene;
@@ -112,6 +114,7 @@ int main(int argc, char** argv) {
         hy::WindowOptions wo;
         wo.frames = frames < 0 ? 0 : frames;
         wo.screenshot = cl.screenshot;
+        wo.overlay = !cl.noOverlay;
         if (cl.width) wo.width = cl.width, wo.height = cl.height;
         wo.fullscreen = cl.fullscreen;
         wo.controlsReport = cl.controlsReport;

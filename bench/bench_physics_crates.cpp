@@ -1,6 +1,13 @@
-// A yard of resting crates: one physics step with 0, 100 and 1000 crates asleep on the
+// A yard of resting crates: one physics step with 0, 100, 1000 and 5000 crates asleep on the
 // ground, through our layer and on bare Bullet with the same bodies and shapes in the same
 // run. Resting bodies should cost what they cost Bullet, not a walk of every body.
+//
+// The bare side is what a user of Bullet alone would write for the same yard: the same
+// compound shapes, friction, damping, collision groups and incremental bounds, and the same
+// ten-line skip of sleeping bodies before the collision pass that our world makes. It does
+// not have our per-body gravity (the world's gravity instead), the overlap filter for
+// mounted parts, the per-part friction callback, or anything a scene adds (transforms,
+// components, events); those are what the ratio measures.
 //
 //   build/bench_physics_crates --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
@@ -47,12 +54,26 @@ struct LayerYard {
     void step() { rt.scene().system(kPhysicsSlot)->physicsStep(kStep); }
 };
 
+// Bullet integrates every body before the collision pass, asleep or not; a user with a yard
+// of resting bodies skips the sleeping ones, as our world does.
+struct SleepSkippingWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void predictUnconstraintMotion(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* b = m_nonStaticRigidBodies[i];
+            if (b->isStaticOrKinematicObject() || !b->isActive()) continue;
+            b->applyDamping(dt);
+            b->predictIntegratedTransform(dt, b->getInterpolationWorldTransform());
+        }
+    }
+};
+
 struct BareYard {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    SleepSkippingWorld world{&dispatcher, &broadphase, &solver, &config};
     btStaticPlaneShape plane{btVector3(0, 1, 0), 0};
     btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
     btCollisionObject ground;
@@ -110,7 +131,7 @@ void BM_Crates(benchmark::State& state) {
     state.counters["bare_us"] = bareTime / steps * 1e6;
     state.counters["ratio"] = layerTime / bareTime;
 }
-BENCHMARK(BM_Crates)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Crates)->Arg(0)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 // Crates of two boxes each, 200 of them dropped in a heap and stepped for 2 s while they
 // fall, tumble and settle, all awake: with the two boxes' frictions the same (range 0) and

@@ -23,6 +23,8 @@ struct CommandLine {
     // --controls-report FILE: the window writes its visible controls' rectangles there and
     // logs every control event (for the real-window test).
     std::string controlsReport;
+    bool developer = false; // --developer: the menu's erase and coin keys act
+    bool noOverlay = false; // --no-overlay: the 3D view alone, without the on-screen layer
     std::vector<std::string> sceneDirs;
 };
 

@@ -431,6 +431,18 @@ struct DynamicsWorld : btDiscreteDynamicsWorld {
             b->predictIntegratedTransform(dt, b->getInterpolationWorldTransform());
         }
     }
+    // Bullet's last walk of a step visits every body to find the awake ones; it notes them,
+    // so that the write-back after the step touches only bodies that moved.
+    std::vector<btRigidBody*> awake;
+    void synchronizeMotionStates() override {
+        awake.clear();
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* b = m_nonStaticRigidBodies[i];
+            if (!b->isActive()) continue;
+            awake.push_back(b);
+            if (b->getMotionState()) synchronizeSingleMotionState(b);
+        }
+    }
 };
 // A machine's own moving parts (a kinematic body mounted somewhere below a body) pass
 // through the machine they hang on, as the real part's linkage keeps it clear: a bucket
@@ -830,6 +842,12 @@ void PhysicsWorld::syncStructure() {
     }
     std::stable_sort(bodies_.begin(), bodies_.end(),
                      [](RigidBody* a, RigidBody* b) { return a->impl()->depth < b->impl()->depth; });
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        bodies_[i]->impl()->order = i;
+        bodies_[i]->impl()->childBodies.clear();
+    }
+    for (RigidBody* b : bodies_)
+        if (RigidBody* up = b->impl()->parentBody) up->impl()->childBodies.push_back(b);
     // Each collider belongs to the nearest body above it; one whose body is not live waits.
     for (Collider* c : colliders_) {
         auto& I = *c->impl();
@@ -1189,6 +1207,7 @@ void PhysicsWorld::physicsStep(float dt) {
     applyAirDrag(dt);
     stepVehicles(dt);
     // An empty world (menus, panels) costs nothing to step.
+    static_cast<DynamicsWorld&>(*world_).awake.clear();
     if (world_->getNumCollisionObjects() > 0) world_->stepSimulation(dt, 0, dt);
     readMountReactions();
     writeBack();
@@ -1204,19 +1223,33 @@ void PhysicsWorld::physicsStep(float dt) {
 }
 
 void PhysicsWorld::writeBack() {
-    // Only awake bodies moved. A pose written here is not a move from outside, for the body
-    // and for the bodies below it, whose transforms moved with it.
-    for (RigidBody* b : bodies_) {
-        auto& I = *b->impl();
-        btRigidBody& r = *I.body;
-        I.wrote = !I.kinematic && r.isActive();
-        if (I.wrote) {
-            btTransform t = r.getWorldTransform() * shift(-I.com);
-            b->transform().setPose(toHy(t.getOrigin()), toHy(t.getRotation()));
-        }
-        I.wrote = I.wrote || (I.parentBody && I.parentBody->impl()->wrote);
-        if (I.wrote && !I.kinematic) I.stamp = chainStamp(I.chain, b->transform());
+    // Only awake bodies moved (Bullet's last walk of the step listed them), written parents
+    // first. A pose written here is not a move from outside, for the body and for the bodies
+    // below it, whose transforms moved with it.
+    const unsigned long step = ++writeStep_;
+    written_.clear();
+    for (btRigidBody* r : static_cast<DynamicsWorld&>(*world_).awake) {
+        if (r->getUserIndex() != kKindBody) continue;
+        auto* b = static_cast<RigidBody*>(r->getUserPointer());
+        if (!b->impl()->kinematic) written_.push_back(b);
     }
+    auto parentsFirst = [](RigidBody* a, RigidBody* b) { return a->impl()->order < b->impl()->order; };
+    if (!std::is_sorted(written_.begin(), written_.end(), parentsFirst))
+        std::sort(written_.begin(), written_.end(), parentsFirst);
+    for (RigidBody* b : written_) {
+        auto& I = *b->impl();
+        btTransform t = I.body->getWorldTransform() * shift(-I.com);
+        b->transform().setPose(toHy(t.getOrigin()), toHy(t.getRotation()));
+        I.wroteStep = step;
+    }
+    for (size_t i = 0; i < written_.size(); ++i)
+        for (RigidBody* c : written_[i]->impl()->childBodies)
+            if (c->impl()->wroteStep != step) {
+                c->impl()->wroteStep = step;
+                written_.push_back(c);
+            }
+    for (RigidBody* b : written_)
+        if (!b->impl()->kinematic) b->impl()->stamp = chainStamp(b->impl()->chain, b->transform());
 }
 
 float PhysicsWorld::sceneFriction(const btCollisionObject* ground, int part, const void* world) {

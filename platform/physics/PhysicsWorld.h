@@ -207,6 +207,8 @@ class PhysicsWorld : public SceneSystem {
     std::vector<WheelParams> wheelParams_;
     std::vector<WheelState*> wheelStateScratch_;
     std::vector<Event> events_;
+    unsigned long writeStep_ = 0;
+    std::vector<RigidBody*> written_; // this write-back's bodies, parents first
 };
 
 // The Bullet side of each component.
@@ -218,8 +220,10 @@ struct RigidBody::Impl {
     float mass = -1, drag = -1, angularDrag = -1;
     bool gravity = false, kinematic = false, frozen = false, jointed = false;
     bool massDirty = true;
-    bool partsBelow = false; // a collider part sits on an object below the body's own
-    bool wrote = false;      // its transform moved in this step's write-back
+    bool partsBelow = false;             // a collider part sits on an object below the body's own
+    unsigned long wroteStep = 0;         // the write-back that last moved its transform
+    size_t order = 0;                    // its place in the world's depth-ordered list
+    std::vector<RigidBody*> childBodies; // bodies whose nearest body above is this one
     bool inWorld = false;
     size_t wheelCount = 0;
     std::vector<PhysicsWheel*> wheels;

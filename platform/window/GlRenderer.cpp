@@ -1,6 +1,7 @@
 #include "platform/window/GlRenderer.h"
 
 #include "platform/window/Gl.h"
+#include "platform/window/GlParticles.h"
 
 #include "platform/core/Log.h"
 #include "platform/render/Mat4.h"
@@ -286,7 +287,16 @@ struct GlRenderer::Impl {
     GLint shadowLvp = -1;
     std::vector<GpuMesh> meshes;
     std::vector<std::string> meshNames;
-    std::map<std::string, GLuint, std::less<>> textures;
+    std::map<std::string, GLuint, std::less<>> textures; // 0: no texture of that name
+    // Made on first use: a start-up draws only what its first frames show.
+    GLuint texture(const std::string& name) {
+        auto it = textures.find(name);
+        if (it != textures.end()) return it->second;
+        auto img = builtInTexture(name);
+        GLuint t = img ? uploadTexture(*img) : 0;
+        textures.emplace(name, t);
+        return t;
+    }
     GLuint instanceVbo = 0, emptyVao = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0, shadowCascades = 0;
@@ -717,8 +727,7 @@ struct GlRenderer::Impl {
             Color col = m ? m->color : Color{0.8f, 0.8f, 0.8f, 1};
             glUniform4f(mesh.color, col.r, col.g, col.b, col.a);
             GLuint tex = 0;
-            if (m && !m->texture.empty())
-                if (auto ti = textures.find(m->texture); ti != textures.end()) tex = ti->second;
+            if (m && !m->texture.empty()) tex = texture(m->texture);
             glUniform1i(mesh.textured, tex ? 1 : 0);
             if (tex) {
                 if (tex != boundTex) glBindTexture(GL_TEXTURE_2D, tex);
@@ -750,6 +759,8 @@ struct GlRenderer::Impl {
         glUniformMatrix4fv(rope.viewProj, 1, GL_FALSE, vp.m.data());
         drawRopes(vp, camPos);
         glBindVertexArray(0);
+        stats.drawCalls += particlePass.draw(rt.time().delta(), vp, right, up, lit);
+        stats.particles = particlePass.drawn();
         stats.samples = offscreen ? fboSamplesGiven : 0;
         finish(offscreen, windowFbo, vw, vh, w, h);
     }
@@ -894,6 +905,7 @@ struct GlRenderer::Impl {
 
     std::vector<Mat4> scratch;
     std::vector<Batch> batchScratch;
+    GlParticles particlePass;
 
     bool init() {
         for (bool lights : {false, true})
@@ -904,6 +916,7 @@ struct GlRenderer::Impl {
         rope.locate();
         shadowProg = link(shaders::kShadowVertex, shaders::kShadowFragment);
         shadowLvp = glGetUniformLocation(shadowProg, "lightViewProj");
+        if (!particlePass.init()) log::error("renderer: the particle program did not link");
         glGenBuffers(1, &instanceVbo);
         glGenVertexArrays(1, &emptyVao);
         for (const std::string& n : builtInMeshNames()) {
@@ -916,8 +929,6 @@ struct GlRenderer::Impl {
                 meshes[i].caster = int(meshes.size());
                 upload(*c);
             }
-        for (const std::string& n : builtInTextureNames())
-            textures[n] = uploadTexture(*builtInTexture(n));
         glBindVertexArray(0);
         return glGetError() == GL_NO_ERROR;
     }

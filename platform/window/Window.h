@@ -31,6 +31,8 @@ struct WindowOptions {
     // When set, the drawn rectangle of each visible on-screen control is written to this
     // file after every frame, below the frame's number (a test outside the process clicks them).
     std::string controlsReport;
+    // Draw the on-screen layer over the view (off for stills of a scene: shop previews).
+    bool overlay = true;
 };
 
 class Window {
