@@ -191,7 +191,9 @@ Vec3 FollowCamera::place() const {
 
 void FollowCamera::snap() {
     if (!target) return;
-    transform().setPosition(clearEye(aim(), place(), machineOf(target)));
+    // No ray here: a ray at start builds the physics world's bodies before the scene has
+    // finished starting, which changes the run. The next frame pulls the eye in.
+    transform().setPosition(place());
     transform().lookAt(aim());
 }
 
