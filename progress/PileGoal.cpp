@@ -84,6 +84,8 @@ void PileGoal::onFrame() {
 
 void PileGoal::show() {
     const bool blocked = clear && machineInside() && count() >= needed;
-    if (label) label->text = std::to_string(count()) + " / " + std::to_string(needed) + (blocked ? "  back away" : "");
+    if (label)
+        label->text =
+            std::to_string(count()) + " / " + std::to_string(needed) + (blocked ? "  back away" : "");
     if (lit) lit->setActive(count() >= needed);
 }
