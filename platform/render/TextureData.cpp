@@ -30,33 +30,34 @@ Rgb scale(Rgb a, float s) {
     return {a.r * s, a.g * s, a.b * s};
 }
 
-std::uint32_t hash(int x, int y, std::uint32_t seed) {
-    std::uint32_t h = std::uint32_t(x) * 374761393u + std::uint32_t(y) * 668265263u + seed * 2246822519u;
+// A pixel's random value; `start` picks one of many unrelated patterns.
+std::uint32_t hash(int x, int y, std::uint32_t start) {
+    std::uint32_t h = std::uint32_t(x) * 374761393u + std::uint32_t(y) * 668265263u + start * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return h ^ (h >> 16);
 }
-float rand01(int x, int y, std::uint32_t seed) {
-    return float(hash(x, y, seed) & 0xFFFFFF) / float(0xFFFFFF);
+float rand01(int x, int y, std::uint32_t start) {
+    return float(hash(x, y, start) & 0xFFFFFF) / float(0xFFFFFF);
 }
 
 // Value noise that wraps every `period` cells, so textures tile without seams.
-float noise(float x, float y, int period, std::uint32_t seed) {
+float noise(float x, float y, int period, std::uint32_t start) {
     int xi = int(std::floor(x)), yi = int(std::floor(y));
     float fx = x - float(xi), fy = y - float(yi);
     auto at = [&](int i, int j) {
-        return rand01(((i % period) + period) % period, ((j % period) + period) % period, seed);
+        return rand01(((i % period) + period) % period, ((j % period) + period) % period, start);
     };
     float u = fx * fx * (3 - 2 * fx), v = fy * fy * (3 - 2 * fy);
     float a = at(xi, yi), b = at(xi + 1, yi), c = at(xi, yi + 1), d = at(xi + 1, yi + 1);
     return a + (b - a) * u + (c - a) * v + (a - b - c + d) * u * v;
 }
 // Octaves of noise, 0 to 1; `cells` is the coarsest grid across the texture.
-float fbm(int px, int py, int cells, int octaves, std::uint32_t seed) {
+float fbm(int px, int py, int cells, int octaves, std::uint32_t start) {
     float sum = 0, amp = 0.5f, norm = 0;
     for (int o = 0; o < octaves; ++o) {
         int c = cells << o;
         sum += amp *
-               noise(float(px) * float(c) / kSize, float(py) * float(c) / kSize, c, seed + std::uint32_t(o));
+               noise(float(px) * float(c) / kSize, float(py) * float(c) / kSize, c, start + std::uint32_t(o));
         norm += amp;
         amp *= 0.5f;
     }
