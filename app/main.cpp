@@ -112,6 +112,7 @@ int main(int argc, char** argv) {
         hy::WindowOptions wo;
         wo.frames = frames < 0 ? 0 : frames;
         wo.screenshot = cl.screenshot;
+        wo.overlay = !cl.noOverlay;
         if (cl.width) wo.width = cl.width, wo.height = cl.height;
         wo.fullscreen = cl.fullscreen;
         // Only a game played by hand starts at, and remembers, the player's window.

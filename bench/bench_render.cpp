@@ -19,6 +19,7 @@
 #include "platform/core/Scene.h"
 #include "platform/render/Mat4.h"
 #include "platform/render/MeshData.h"
+#include "platform/render/Particles.h"
 #include "platform/render/Render.h"
 #include "platform/render/Shaders.h"
 #include "platform/render/TextureData.h"
@@ -590,6 +591,44 @@ void BM_Render_Layer(benchmark::State& st) {
     st.counters["samples"] = r->stats().samples;
 }
 
+// The layer with the quality's whole particle budget live in view (smoke and dust round
+// the truck and the crane), against the same bare program: what the particle pass costs.
+void fillParticles() {
+    hy::ParticleSystem& ps = hy::particles();
+    ps.clear();
+    hy::Vec3 at;
+    if (hy::SceneObject* t = yard().rt.activeScene()->find("Truck")) at = t->transform().position();
+    const hy::ParticleBudget b = hy::particleBudget(hy::qualityLevel());
+    std::uint32_t seed = 7;
+    auto rnd = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    while (int(ps.alive()) < b.maxAlive) {
+        hy::Particle p;
+        p.position = at + hy::Vec3{rnd() * 16 - 8, 1 + rnd() * 5, rnd() * 16 - 8};
+        p.velocity = {};
+        p.drag = 0, p.gravity = 0;
+        p.life = 1e9f, p.age = 1e8f; // mid-life: fully grown, well seen
+        p.size0 = 0.3f, p.size1 = 2.5f;
+        p.color = {0.3f, 0.3f, 0.31f, 0.6f};
+        if (!ps.spawn(p)) ps.step(0); // the next frame's budget
+    }
+}
+
+void BM_Render_Particles(benchmark::State& st) {
+    if (!ready(st)) return;
+    static hy::GlRenderer* r = &layer();
+    fillParticles();
+    const bool moving = st.range(2) != 0;
+    timeFrames(st, [&] {
+        turnHook(moving);
+        r->render(yard().rt, kW, kH);
+    });
+    st.counters["particles"] = r->stats().particles;
+    hy::particles().clear();
+}
+
 void BM_Render_Bare(benchmark::State& st) {
     if (!ready(st)) return;
     static Bare* b = new Bare;
@@ -632,6 +671,7 @@ const bool registered = [] {
         for (int q : {0, 1, 2})
             for (int moving : {0, 1})
                 for (auto [name, fn] : {std::pair{"BM_Render_Layer", &BM_Render_Layer},
+                                        std::pair{"BM_Render_Particles", &BM_Render_Particles},
                                         std::pair{"BM_Render_Bare", &BM_Render_Bare}})
                     benchmark::RegisterBenchmark(name, fn)
                         ->Args({q, crates, moving})

@@ -1,29 +1,18 @@
 #pragma once
-// Crane series select screen: hides the locks of unlocked levels, shows each level's
-// stars and best time, and stores an accepted level's index (its buttons load the scene).
+// Crane series select screen: "TruckLevelIDvinc" and "TruckLevelNumvinc"; it stores an accepted level (its
+// buttons load the scene).
 
-#include "platform/core/Registry.h"
-#include "platform/ui/Ui.h"
+#include "progress/SeriesLevelSelect.h"
 
-#include <vector>
-
-class LevelSelectvinc : public hy::Behaviour {
+class LevelSelectvinc : public SeriesLevelSelect {
     HY_TYPE(LevelSelectvinc)
   public:
-    std::vector<hy::SceneObject*> Locks; // entry i covers level index i
-    hy::SceneObject* currentMenu = nullptr;
-    hy::SceneObject* nextMenu = nullptr;
-    hy::SceneObject* selectDialog = nullptr;
-    hy::SceneObject* loading = nullptr;
-    // Entry i of each list is the first, second and third star of level i.
-    std::vector<hy::SceneObject*> star1Level, star2Level, star3Level;
-    std::vector<hy::Text*> bestTime; // entry i shows level i's best time
-
-    void onStart() override;
-    void SelectLevel(int id);
-    void SelectLevelNow();
-
-  private:
-    int temp = 0;   // unlocked count at the last refresh
-    int tempID = 0; // level index last accepted
+    LevelSelectvinc() {
+        levelKey = "TruckLevelIDvinc";
+        countKey = "TruckLevelNumvinc";
+        sceneName = "";
+        startLog = "suanki level";
+        selectLog = "";
+        selectNowReloads = false;
+    }
 };

@@ -35,9 +35,11 @@ bool SeriesLevelSelect::keysSet() const {
 void SeriesLevelSelect::onStart() {
     if (!keysSet()) {
         // A screen without its keys would write under "" and load levels at random.
-        hy::log::error("SeriesLevelSelect on " + object().name() + ": levelKey and countKey must be set");
+        hy::log::error(std::string(typeName()) + " on " + object().name() +
+                       ": levelKey and countKey must be set");
         return;
     }
+    if (!startLog.empty()) hy::log::debug(startLog + std::to_string(keys::IntKey{countKey.c_str()}.get()));
     check();
     showRecords(bestTime, star1Level, star2Level, star3Level,
                 RecordKeys{{starKey.c_str()}, {minutesKey.c_str()}, {secondsKey.c_str()}, recordBase});
@@ -47,9 +49,10 @@ void SeriesLevelSelect::check() {
     if (!keysSet()) return;
     temp = refreshLocks(Locks, keys::IntKey{countKey.c_str()});
     // The stored count stays as it is; the always-open levels only widen what is accepted.
-    for (int i = temp; i < openLevels && i < static_cast<int>(Locks.size()); ++i)
+    // A stored count below 0 (an edited store) opens nothing and indexes no lock.
+    for (int i = std::max(temp, 0); i < openLevels && i < static_cast<int>(Locks.size()); ++i)
         if (Locks[i]) Locks[i]->setActive(false);
-    temp = std::max(temp + std::max(0, openAhead), openLevels);
+    if (openAhead > 0 || openLevels > 0) temp = std::max(temp + std::max(0, openAhead), openLevels);
 }
 
 void SeriesLevelSelect::SelectLevel(int id) {
@@ -57,11 +60,15 @@ void SeriesLevelSelect::SelectLevel(int id) {
     if (!keysSet() || id >= temp) return;
     tempID = id;
     keys::IntKey{levelKey.c_str()}.set(id);
+    if (!selectLog.empty()) hy::log::debug(selectLog);
     if (!sceneName.empty()) hy::loadSceneWithLoadingScreen(sceneName);
 }
 
 void SeriesLevelSelect::SelectLevelNow() {
     if (!keysSet()) return;
     keys::IntKey{levelKey.c_str()}.set(tempID);
-    if (!sceneName.empty()) hy::loadSceneWithLoadingScreen(sceneName);
+    if (selectNowReloads)
+        hy::loadScene(hy::runtime().activeSceneName());
+    else if (!sceneName.empty())
+        hy::loadSceneWithLoadingScreen(sceneName);
 }

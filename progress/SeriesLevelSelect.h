@@ -41,8 +41,52 @@ class SeriesLevelSelect : public hy::Behaviour {
     // Stores the level last accepted (0 before any) and loads the scene.
     void SelectLevelNow();
 
-  private:
-    bool keysSet() const;
+    // Wired by the menus that carry them; the screen itself does not use them.
+    hy::SceneObject* currentMenu = nullptr;
+    hy::SceneObject* nextMenu = nullptr;
+    hy::SceneObject* selectDialog = nullptr;
+    hy::SceneObject* loading = nullptr;
+
+  protected:
+    // The series' own select screens (LevelSelect, LevelSelectForklift, LevelSelectTraktor,
+    // LevelSelectvinc) are this screen on fixed keys; these say how each one differs.
+    std::string startLog;          // written at start, followed by the stored count ("" none)
+    std::string selectLog;         // written when a level is accepted ("" none)
+    bool selectNowReloads = false; // SelectLevelNow reloads the active scene at once
+    template <class C> static void registerLocks(hy::TypeBuilder<C>& t);
+    template <class C> static void registerMenus(hy::TypeBuilder<C>& t);
+    template <class C> static void registerRecords(hy::TypeBuilder<C>& t);
+    // SelectLevel and SelectLevelNow, and check where the screen offers it.
+    template <class C> static void registerHandlers(hy::TypeBuilder<C>& t, bool withCheck);
+
     int temp = 0;   // unlocked count at the last refresh
     int tempID = 0; // level index last accepted
+
+  private:
+    bool keysSet() const;
+    template <class C, class M> static M C::*as(M SeriesLevelSelect::*m) { return m; }
 };
+
+template <class C> void SeriesLevelSelect::registerLocks(hy::TypeBuilder<C>& t) {
+    t.field("Locks", as<C>(&SeriesLevelSelect::Locks))
+        .field("temp", as<C>(&SeriesLevelSelect::temp))
+        .field("tempID", as<C>(&SeriesLevelSelect::tempID));
+}
+template <class C> void SeriesLevelSelect::registerMenus(hy::TypeBuilder<C>& t) {
+    t.field("currentMenu", as<C>(&SeriesLevelSelect::currentMenu))
+        .field("nextMenu", as<C>(&SeriesLevelSelect::nextMenu))
+        .field("selectDialog", as<C>(&SeriesLevelSelect::selectDialog))
+        .field("loading", as<C>(&SeriesLevelSelect::loading));
+}
+template <class C> void SeriesLevelSelect::registerRecords(hy::TypeBuilder<C>& t) {
+    t.field("star1Level", as<C>(&SeriesLevelSelect::star1Level))
+        .field("star2Level", as<C>(&SeriesLevelSelect::star2Level))
+        .field("star3Level", as<C>(&SeriesLevelSelect::star3Level))
+        .field("bestTime", as<C>(&SeriesLevelSelect::bestTime))
+        .field("recordBase", as<C>(&SeriesLevelSelect::recordBase));
+}
+template <class C> void SeriesLevelSelect::registerHandlers(hy::TypeBuilder<C>& t, bool withCheck) {
+    if (withCheck) t.handler("check", static_cast<void (C::*)()>(&SeriesLevelSelect::check));
+    t.handler("SelectLevel", static_cast<void (C::*)(int)>(&SeriesLevelSelect::SelectLevel))
+        .handler("SelectLevelNow", static_cast<void (C::*)()>(&SeriesLevelSelect::SelectLevelNow));
+}

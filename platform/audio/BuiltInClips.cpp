@@ -91,7 +91,7 @@ struct Buf {
 // Deterministic noise, the same on every run.
 struct Noise {
     uint32_t s;
-    explicit Noise(uint32_t seed) : s(seed ? seed : 1) {}
+    explicit Noise(uint32_t start) : s(start ? start : 1) {} // a start value of 0 would stay 0
     float next() {
         s ^= s << 13;
         s ^= s >> 17;

@@ -57,6 +57,14 @@ void EngineSound::onFrame() {
         if (v > 0 && !scrub->playing()) scrub->play();
         if (v <= 0 && scrub->playing()) scrub->stop();
     }
+    if (exhaust) {
+        bool running = sound && sound->playing();
+        if (running && !running_) exhaust->burst(10, 1.5f);
+        running_ = running;
+        // Revving up thickens it too: the governor pours fuel in before the rpm follows.
+        float rising = clamp01((target - rpm_) / 600);
+        exhaust->intensity = running ? 0.3f + 0.9f * std::max(load_, rising) : 0;
+    }
     if (std::fabs(speed_) > stopFrom) moving_ = true;
     if (moving_ && std::fabs(speed_) < 0.3f) {
         moving_ = false;
@@ -80,6 +88,7 @@ HY_REGISTER(EngineSound) {
         .field("scrubSpeed", &EngineSound::scrubSpeed)
         .field("airBrake", &EngineSound::airBrake)
         .field("stopFrom", &EngineSound::stopFrom)
+        .field("exhaust", &EngineSound::exhaust)
         .property<float>("rpm", [](const EngineSound& e) { return e.rpm(); })
         .property<int>("gear", [](const EngineSound& e) { return e.gear(); });
 }

@@ -9,6 +9,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
+#include "platform/render/Particles.h"
 
 #include <vector>
 
@@ -32,6 +33,8 @@ class EngineSound : public Behaviour {
     float scrubSpeed = 2;         // m/s sideways at which the scrub is at full volume
     AudioClip airBrake;           // played once on `sound` as the machine stops, or none
     float stopFrom = 2.5f;        // m/s the machine must have reached before a stop hisses
+    // Smoke from the stack: thin at idle, thick under load, a cloud as the engine starts.
+    ParticleEmitter* exhaust = nullptr;
 
     void onStart() override;
     void onFrame() override;
@@ -46,6 +49,7 @@ class EngineSound : public Behaviour {
     float rpm_ = 0, load_ = 0, speed_ = 0, side_ = 0;
     int gear_ = 0;
     bool moving_ = false;
+    bool running_ = false;
 };
 
 } // namespace hy

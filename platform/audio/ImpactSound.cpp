@@ -2,6 +2,8 @@
 
 #include "platform/core/Scene.h"
 
+#include <algorithm>
+
 namespace hy {
 
 void ImpactSound::onStart() {
@@ -32,6 +34,10 @@ void ImpactSound::onPhysicsStep() {
 
 void ImpactSound::onContactStart(SceneObject&) {
     float speed = velocity_.length();
+    float down = -velocity_.y;
+    if (puff && puffSpeed > 0 && down >= puffSpeed)
+        puff->burst(int(8 + 16 * clamp01((down - puffSpeed) / (2 * puffSpeed))),
+                    std::min(2.0f, down / puffSpeed));
     if (knockSpeed > 0 && speed >= knockSpeed) play(knock, speed, knockSpeed);
 }
 
@@ -40,7 +46,9 @@ HY_REGISTER(ImpactSound) {
         .field("thump", &ImpactSound::thump)
         .field("knock", &ImpactSound::knock)
         .field("thumpSpeed", &ImpactSound::thumpSpeed)
-        .field("knockSpeed", &ImpactSound::knockSpeed);
+        .field("knockSpeed", &ImpactSound::knockSpeed)
+        .field("puff", &ImpactSound::puff)
+        .field("puffSpeed", &ImpactSound::puffSpeed);
 }
 
 } // namespace hy

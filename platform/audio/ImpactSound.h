@@ -6,6 +6,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/core/Math.h"
 #include "platform/core/Object.h"
+#include "platform/render/Particles.h"
 
 namespace hy {
 
@@ -17,6 +18,10 @@ class ImpactSound : public Behaviour {
     AudioClip knock;              // on running into something
     float thumpSpeed = 2.5f;      // m/s of fall stopped within a physics step, for a thump
     float knockSpeed = 2;         // m/s at the first touch, for a knock
+    // Dust thrown up when it lands: a puff when a contact starts while it comes down at
+    // `puffSpeed` m/s or more, bigger the harder (none: no puff).
+    ParticleEmitter* puff = nullptr;
+    float puffSpeed = 1.2f;
 
     void onStart() override;
     void onPhysicsStep() override;

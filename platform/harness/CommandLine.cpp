@@ -91,6 +91,8 @@ const std::vector<Option>& options() {
         {"--print-hash", nullptr,
          [](CommandLine& c, const std::string&) { return c.printHash = true, std::string(); }},
         {"--mute", nullptr, [](CommandLine& c, const std::string&) { return c.mute = true, std::string(); }},
+        {"--no-overlay", nullptr,
+         [](CommandLine& c, const std::string&) { return c.noOverlay = true, std::string(); }},
         {"--size", "WxH",
          [](CommandLine& c, const std::string& v) { return windowSize(v, c.width, c.height); }},
         {"--fullscreen", nullptr,

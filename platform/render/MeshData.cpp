@@ -1,5 +1,7 @@
 #include "platform/render/MeshData.h"
 
+#include "platform/render/MachineMeshes.h"
+
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -255,8 +257,13 @@ std::optional<MeshData> shadowCasterMesh(std::string_view name) {
 }
 
 const std::vector<std::string>& builtInMeshNames() {
-    static const std::vector<std::string> names{"cube", "sphere",    "cylinder", "capsule", "plane",
-                                                "quad", "bevel_box", "tube",     "wheel",   "wedge"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> n{"cube", "sphere",    "cylinder", "capsule", "plane",
+                                   "quad", "bevel_box", "tube",     "wheel",   "wedge"};
+        for (const std::string& m : machineMeshNames())
+            n.push_back(m);
+        return n;
+    }();
     return names;
 }
 
@@ -294,6 +301,8 @@ std::optional<MeshData> builtInMesh(std::string_view name) {
         m = wedge();
     else if (name == "plane" || name == "quad")
         m = plane();
+    else
+        return machineMesh(name);
     if (m) m->computeBounds();
     return m;
 }

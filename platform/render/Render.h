@@ -44,7 +44,8 @@ class MeshRenderer : public Component {
     HY_TYPE(MeshRenderer)
   public:
     // A built-in mesh: "cube", "sphere", "cylinder", "capsule", "plane", "quad", "bevel_box",
-    // "tube", "wheel", "wedge" (platform/render/MeshData.h); any other name draws a cube.
+    // "tube", "wheel", "wedge" (platform/render/MeshData.h), the machines' own shapes ("cab",
+    // "boom_section", "track" ...: platform/render/MachineMeshes.h); any other draws a cube.
     std::string mesh = "cube";
     Material* material = nullptr;
 };

@@ -221,4 +221,40 @@ void main() {
     frag = vec4(fogged(c, wpos), color.a);
 })";
 
+const char* const kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec4 centre; // xyz, size across
+layout(location = 1) in vec4 tint;   // rgb, alpha
+uniform mat4 viewProj;
+uniform vec3 camRight;
+uniform vec3 camUp;
+out vec2 corner;
+out vec4 ptint;
+out vec3 wpos;
+void main() {
+    vec2 c = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)) * 2.0 - 1.0;
+    corner = c;
+    ptint = tint;
+    wpos = centre.xyz + (camRight * c.x + camUp * c.y) * (0.5 * centre.w);
+    gl_Position = viewProj * vec4(wpos, 1.0);
+})";
+
+const char* const kParticleFragment = "#version 330 core\n" HY_LIGHTING R"(
+in vec2 corner;
+in vec4 ptint;
+in vec3 wpos;
+uniform vec3 camRight;
+uniform vec3 camUp;
+out vec4 frag;
+void main() {
+    float r2 = dot(corner, corner);
+    if (r2 > 1.0) discard;
+    // A ball's normal under this pixel: lit on its sun side, the sky's fill all round.
+    vec3 toCam = normalize(cross(camRight, camUp));
+    vec3 n = normalize(camRight * corner.x + camUp * corner.y + toCam * sqrt(1.0 - r2));
+    vec3 c = ptint.rgb * (mix(ambientGround, ambientSky, n.y * 0.5 + 0.5) * 1.6 +
+                          sunColor * (0.35 + 0.65 * max(dot(n, sunDir), 0.0)));
+    float a = ptint.a * (1.0 - r2) * (1.0 - r2);
+    frag = vec4(fogged(c, wpos), a);
+})";
+
 } // namespace hy::shaders

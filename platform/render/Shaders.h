@@ -23,5 +23,9 @@ extern const char* const kSkyFragment;
 // when the rope does.
 extern const char* const kRopeVertex;
 extern const char* const kRopeFragment;
+// Smoke, dust and soil: instanced camera-facing quads, soft round puffs lit by the sun as
+// if they were balls, fogged like the rest.
+extern const char* const kParticleVertex;
+extern const char* const kParticleFragment;
 
 } // namespace hy::shaders

@@ -30,33 +30,34 @@ Rgb scale(Rgb a, float s) {
     return {a.r * s, a.g * s, a.b * s};
 }
 
-std::uint32_t hash(int x, int y, std::uint32_t seed) {
-    std::uint32_t h = std::uint32_t(x) * 374761393u + std::uint32_t(y) * 668265263u + seed * 2246822519u;
+// A pixel's random value; `start` picks one of many unrelated patterns.
+std::uint32_t hash(int x, int y, std::uint32_t start) {
+    std::uint32_t h = std::uint32_t(x) * 374761393u + std::uint32_t(y) * 668265263u + start * 2246822519u;
     h = (h ^ (h >> 13)) * 1274126177u;
     return h ^ (h >> 16);
 }
-float rand01(int x, int y, std::uint32_t seed) {
-    return float(hash(x, y, seed) & 0xFFFFFF) / float(0xFFFFFF);
+float rand01(int x, int y, std::uint32_t start) {
+    return float(hash(x, y, start) & 0xFFFFFF) / float(0xFFFFFF);
 }
 
 // Value noise that wraps every `period` cells, so textures tile without seams.
-float noise(float x, float y, int period, std::uint32_t seed) {
+float noise(float x, float y, int period, std::uint32_t start) {
     int xi = int(std::floor(x)), yi = int(std::floor(y));
     float fx = x - float(xi), fy = y - float(yi);
     auto at = [&](int i, int j) {
-        return rand01(((i % period) + period) % period, ((j % period) + period) % period, seed);
+        return rand01(((i % period) + period) % period, ((j % period) + period) % period, start);
     };
     float u = fx * fx * (3 - 2 * fx), v = fy * fy * (3 - 2 * fy);
     float a = at(xi, yi), b = at(xi + 1, yi), c = at(xi, yi + 1), d = at(xi + 1, yi + 1);
     return a + (b - a) * u + (c - a) * v + (a - b - c + d) * u * v;
 }
 // Octaves of noise, 0 to 1; `cells` is the coarsest grid across the texture.
-float fbm(int px, int py, int cells, int octaves, std::uint32_t seed) {
+float fbm(int px, int py, int cells, int octaves, std::uint32_t start) {
     float sum = 0, amp = 0.5f, norm = 0;
     for (int o = 0; o < octaves; ++o) {
         int c = cells << o;
         sum += amp *
-               noise(float(px) * float(c) / kSize, float(py) * float(c) / kSize, c, seed + std::uint32_t(o));
+               noise(float(px) * float(c) / kSize, float(py) * float(c) / kSize, c, start + std::uint32_t(o));
         norm += amp;
         amp *= 0.5f;
     }
@@ -96,12 +97,37 @@ Rgb asphalt(int x, int y) {
     return c;
 }
 
+// Digits 0-9 in a 3 x 5 grid, a row a 3-bit number, top row first.
+constexpr std::uint8_t kDigits[10][5] = {{7, 5, 5, 5, 7}, {2, 6, 2, 2, 7}, {7, 1, 7, 4, 7}, {7, 1, 7, 1, 7},
+                                         {5, 5, 7, 1, 1}, {7, 4, 7, 1, 7}, {7, 4, 7, 5, 7}, {7, 1, 1, 1, 1},
+                                         {7, 5, 7, 5, 7}, {7, 5, 7, 1, 7}};
+bool digitAt(int d, int gx, int gy) {
+    return gx >= 0 && gx < 3 && gy >= 0 && gy < 5 && ((kDigits[d][gy] >> (2 - gx)) & 1);
+}
+
+// Paint: near white, so the material's colour (the garage's) shows as it is, with panel
+// lines, rivets, and wear where each face meets its edges (a face spans the texture).
+Rgb paintAt(int x, int y) {
+    float grain = 0.97f + 0.03f * rand01(x, y, 101);
+    float v = 0.93f * grain;
+    if (toLine(x, 128) < 1.2f || toLine(y, 128) < 1.2f) v *= 0.6f; // panel seams
+    if (toLine(x, 128) == 6 && y % 16 == 8) v *= 0.7f;             // rivets beside them
+    // Edge wear: scuffs lighten the paint toward the face's edges, patchy.
+    float edge = std::min({float(x), float(kSize - 1 - x), float(y), float(kSize - 1 - y)});
+    float scuff = std::clamp((10 - edge) / 10, 0.0f, 1.0f) * (fbm(x, y, 16, 2, 102) > 0.45f ? 1.0f : 0.3f);
+    Rgb c{v, v, v};
+    c = mix(c, {1.0f, 1.0f, 1.0f}, 0.25f * scuff);
+    // Grime low on the face (rows from the top: high y is low on a box face).
+    float low = std::clamp((float(y) - 200) / 56, 0.0f, 1.0f) * fbm(x, y, 8, 2, 103);
+    return scale(c, 1 - 0.3f * low);
+}
+
 } // namespace
 
 const std::vector<std::string>& builtInTextureNames() {
-    static const std::vector<std::string> names{"asphalt",  "asphalt_lanes", "gravel", "grass",
-                                                "concrete", "crate",         "pallet", "container",
-                                                "tread",    "hazard",        "glass",  "grid"};
+    static const std::vector<std::string> names{
+        "asphalt", "asphalt_lanes", "gravel", "grass", "concrete", "crate",        "pallet",  "container",
+        "tread",   "hazard",        "glass",  "grid",  "paint",    "paint_number", "brushed", "track_links"};
     return names;
 }
 
@@ -221,6 +247,36 @@ std::optional<TextureImage> builtInTexture(std::string_view name) {
             float streak = 0.5f + 0.5f * std::sin(float(x + y) / kSize * 2 * kPi * 3);
             c = mix(c, {0.85f, 0.92f, 1.0f}, 0.18f * streak * streak);
             a = 0.85f;
+            return c;
+        });
+    if (name == "paint") return paint([](int x, int y, float&) { return paintAt(x, y); });
+    if (name == "paint_number")
+        // The paint with the machine's fleet number and a stripe on its door.
+        return paint([](int x, int y, float&) {
+            Rgb c = paintAt(x, y);
+            if (y >= 150 && y < 162) c = scale(c, 0.25f); // the stripe
+            const int cell = 9, x0 = 150, y0 = 60;
+            for (int i = 0; i < 2; ++i)
+                if (digitAt(i == 0 ? 0 : 7, (x - x0 - i * 4 * cell) / cell, (y - y0) / cell) && x >= x0 &&
+                    y >= y0)
+                    c = Rgb{0.97f, 0.97f, 0.95f};
+            return c;
+        });
+    if (name == "brushed")
+        return paint([](int x, int y, float&) {
+            // Polished steel: fine streaks along u, a soft sheen across v.
+            float streak = noise(float(x) / 64, float(y) * 0.5f, 4, 111);
+            float v = 0.78f + 0.14f * streak + 0.08f * std::sin(float(y) / kSize * 2 * kPi);
+            return Rgb{v, v, v * 1.02f};
+        });
+    if (name == "track_links")
+        return paint([](int x, int y, float&) {
+            // One link along u: a shoe with a raised grouser across it, the pin joint dark.
+            float n = 0.9f + 0.1f * rand01(x, y, 121);
+            Rgb c = scale({0.2f, 0.2f, 0.21f}, n);
+            if (x > 96 && x < 150) c = scale({0.34f, 0.33f, 0.32f}, n); // grouser, worn bright
+            if (x < 10 || x > kSize - 10) c = {0.06f, 0.06f, 0.06f};    // gap between links
+            if ((y < 40 || y > kSize - 40) && std::abs(x - 20) < 8) c = {0.1f, 0.1f, 0.1f};
             return c;
         });
     if (name == "grid")

@@ -1,6 +1,7 @@
 #pragma once
 // Textures the game paints at start-up (no image files): ground, yard surfaces, wood,
-// containers, tyre tread, hazard stripes and cab glass. Made on the CPU so tests can
+// containers, tyre tread, hazard stripes, cab glass, machine paint with panel lines,
+// wear and numbers, brushed steel and track links. Made on the CPU so tests can
 // check them without a GL context; the GL back end uploads them with mipmaps.
 
 #include <cstdint>
@@ -19,7 +20,8 @@ struct TextureImage {
 };
 
 // "asphalt", "asphalt_lanes", "gravel", "grass", "concrete", "crate", "pallet",
-// "container", "tread", "hazard", "glass", "grid"; nullopt for any other name.
+// "container", "tread", "hazard", "glass", "grid", "paint", "paint_number", "brushed",
+// "track_links"; nullopt for any other name.
 std::optional<TextureImage> builtInTexture(std::string_view name);
 const std::vector<std::string>& builtInTextureNames();
 

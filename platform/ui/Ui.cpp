@@ -193,6 +193,7 @@ HY_REGISTER(Image) {
         .field("rotation", &Image::rotation)
         .field("size", &Image::size)
         .field("sprite", &Image::sprite)
+        .field("picture", &Image::picture)
         .field("fillAmount", &Image::fillAmount)
         .field("cornerRadius", &Image::cornerRadius)
         .field("blocksInput", &Image::blocksInput)

@@ -46,7 +46,11 @@ class Image : public Component {
     Vec3 position;      // on-screen
     float rotation = 0; // degrees about the screen normal, counter-clockwise
     Vec2 size{100, 100};
-    std::string sprite;      // an icon name (platform/ui/Icons.h) drawn in `color`; "" for a rectangle
+    std::string sprite; // an icon name (platform/ui/Icons.h) drawn in `color`; "" for a rectangle
+    // A picture the build made (previews/NAME.png beside the scenes: the shop's still of
+    // the second map), drawn as made (`color`'s alpha fades it); the rectangle in `color`
+    // stands in while there is none.
+    std::string picture;
     float fillAmount = 1;    // 0 to 1, for bars
     float cornerRadius = 0;  // reference pixels; panels round their corners
     bool blocksInput = true; // a shown image over a control takes its touches

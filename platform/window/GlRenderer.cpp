@@ -1,6 +1,7 @@
 #include "platform/window/GlRenderer.h"
 
 #include "platform/window/Gl.h"
+#include "platform/window/GlParticles.h"
 
 #include "platform/core/Log.h"
 #include "platform/render/Mat4.h"
@@ -758,6 +759,8 @@ struct GlRenderer::Impl {
         glUniformMatrix4fv(rope.viewProj, 1, GL_FALSE, vp.m.data());
         drawRopes(vp, camPos);
         glBindVertexArray(0);
+        stats.drawCalls += particlePass.draw(rt.time().delta(), vp, right, up, lit);
+        stats.particles = particlePass.drawn();
         stats.samples = offscreen ? fboSamplesGiven : 0;
         finish(offscreen, windowFbo, vw, vh, w, h);
     }
@@ -902,6 +905,7 @@ struct GlRenderer::Impl {
 
     std::vector<Mat4> scratch;
     std::vector<Batch> batchScratch;
+    GlParticles particlePass;
 
     bool init() {
         for (bool lights : {false, true})
@@ -912,6 +916,7 @@ struct GlRenderer::Impl {
         rope.locate();
         shadowProg = link(shaders::kShadowVertex, shaders::kShadowFragment);
         shadowLvp = glGetUniformLocation(shadowProg, "lightViewProj");
+        if (!particlePass.init()) log::error("renderer: the particle program did not link");
         glGenBuffers(1, &instanceVbo);
         glGenVertexArrays(1, &emptyVao);
         for (const std::string& n : builtInMeshNames()) {

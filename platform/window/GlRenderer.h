@@ -64,6 +64,7 @@ struct RenderStats {
     int casters = 0;         // instances drawn into the shadow map, all cascades
     bool shadowKept = false; // the shadow map was kept from an earlier frame (nothing moved)
     int cascadesDrawn = 0;   // shadow cascades redrawn this frame (the others were kept)
+    int particles = 0;       // smoke, dust and soil puffs drawn (platform/window/GlParticles)
 };
 
 class GlRenderer {

@@ -1,12 +1,14 @@
 #include "platform/window/UiRenderer.h"
 
 #include "platform/core/Log.h"
+#include "platform/window/Pictures.h"
 
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 
 namespace hy {
@@ -126,7 +128,11 @@ void UiRenderer::draw(const UiList& list, const UiCanvas& c) {
             } else {
                 ImVec2 a(r.x0, r.y0), b(r.x0 + r.width() * fill, r.y1);
                 float rad = std::min(im->cornerRadius * sc, std::min(b.x - a.x, b.y - a.y) / 2);
-                dl->AddRectFilled(a, b, toIm(im->color), std::max(0.0f, rad));
+                if (unsigned tex = im->picture.empty() ? 0 : pictureTexture(im->picture))
+                    dl->AddImageRounded(ImTextureID(std::intptr_t(tex)), a, b, ImVec2(0, 0), ImVec2(fill, 1),
+                                        toIm({1, 1, 1, im->color.a}), std::max(0.0f, rad));
+                else
+                    dl->AddRectFilled(a, b, toIm(im->color), std::max(0.0f, rad));
             }
             break;
         }

@@ -419,7 +419,7 @@ bool Window::playFrame(Runtime& rt, long frame) {
     impl_->ui.update(rt);
     // The layer is laid out in window points and drawn at the drawable's pixels.
     UiCanvas drawn = UiCanvas::forWindow(float(w), float(hgt));
-    impl_->uiRenderer.draw(impl_->ui, drawn);
+    if (opts_.overlay) impl_->uiRenderer.draw(impl_->ui, drawn);
     if (!opts_.screenshot.empty() && opts_.frames && frame == opts_.frames - 1)
         m.shot = saveScreenshot(opts_.screenshot) ? Impl::Shot::Written : Impl::Shot::Failed;
     SDL_GL_SwapWindow(impl_->win);

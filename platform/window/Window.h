@@ -28,6 +28,8 @@ struct WindowOptions {
     int frameCap = 120;
     // Every frame this long (seconds) instead of the wall clock's time (recording); 0: off.
     double fixedFrameTime = 0;
+    // Draw the on-screen layer over the view (off for stills of a scene: shop previews).
+    bool overlay = true;
 };
 
 class Window {

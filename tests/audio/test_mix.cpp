@@ -93,12 +93,19 @@ TEST_F(MixTest, EngineLeadsMachineSoundsSitAboveItAndMusicStepsBack) {
     hy::AudioSource& whine = source("Pump", "hydraulic_whine");
     whine.pitch = 1.14f; // an arm moving
     whine.play();
-    double pump = level(1.5);
+    std::vector<float> pumped = run(1.5);
+    double pump = dbfs(listen::rms(pumped));
     whine.stop();
     hy::AudioSource& alarm = source("Alarm", "reverse_alarm", 0.6f); // the prefabs' volume
     alarm.play();
-    double beep = level(2.0);
+    std::vector<float> beeped = run(2.0);
+    double beep = dbfs(listen::rms(beeped));
     alarm.stop();
+    // Their pitch: the pump's 270 Hz raised by the moving arm's 1.14, the alarm's 1.1 kHz.
+    double pumpHz = listen::dominant(pumped, kRate, 250, 350, 1);
+    double beepHz = listen::dominant(beeped, kRate, 1000, 1200, 2);
+    EXPECT_NEAR(pumpHz, 270 * 1.14, 4);
+    EXPECT_NEAR(beepHz, 1100, 6);
 
     hy::AudioSource& music = source("Music", "music_menu");
     music.spatial = false;
@@ -111,9 +118,9 @@ TEST_F(MixTest, EngineLeadsMachineSoundsSitAboveItAndMusicStepsBack) {
     faint.stop();
     double back = level(3.0, 2.5);
 
-    std::printf("mix dBFS at %.0f m: engine full %.1f idle %.1f, hydraulics %.1f, alarm %.1f, "
-                "music %.1f ducked %.1f back %.1f\n",
-                double(kCameraDistance), full, idle, pump, beep, alone, ducked, back);
+    std::printf("mix dBFS at %.0f m: engine full %.1f idle %.1f, hydraulics %.1f (%.0f Hz), alarm %.1f "
+                "(%.0f Hz), music %.1f ducked %.1f back %.1f\n",
+                double(kCameraDistance), full, idle, pump, pumpHz, beep, beepHz, alone, ducked, back);
     EXPECT_GE(full, -22);
     EXPECT_LE(full, -18);
     EXPECT_GT(idle, -34); // idle is heard

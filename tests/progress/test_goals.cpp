@@ -268,3 +268,54 @@ TEST_F(PileGoalTest, TheCountMustHoldForTheHoldTimeAndALoadPassingThroughDoesNot
     run(3);
     EXPECT_FALSE(finish->activeSelf());
 }
+
+namespace {
+class SetDownTest : public GoalTest {
+  protected:
+    void SetUp() override {
+        GoalTest::SetUp();
+        auto& z = make("SetDownZone");
+        auto& box = z.add<hy::BoxCollider>();
+        box.isTrigger = true;
+        box.center = {0, 1, 0};
+        box.size = {3, 2, 3};
+        s = &z.add<sensor>();
+        s->finish = finish;
+        s->ses = ses;
+        s->setDown = true;
+        s->delay = 2;
+        auto& o = make("Crate");
+        o.setTag("Cargo");
+        o.add<hy::RigidBody>().setKinematic(true);
+        crate = &o.add<hy::BoxCollider>();
+        crate->size = {1.2f, 1.2f, 1.2f};
+        frames(1);
+    }
+    void at(float y) { crate->transform().setPosition({0, y, 0}); }
+    sensor* s = nullptr;
+    hy::BoxCollider* crate = nullptr;
+};
+} // namespace
+
+TEST_F(SetDownTest, ALoadCountsOnlyOnceItLiesStillOnTheFloor) {
+    // The zone's trigger sees the crate through the physics world's own contacts.
+    at(2.0f); // hanging in the zone's volume, its underside 1.4 m up
+    run(3);
+    EXPECT_EQ(ses->playCount(), 0);
+    at(0.62f); // set down (2 cm of settling)
+    run(0.9);
+    EXPECT_EQ(ses->playCount(), 0);
+    at(2.0f); // lifted again before a second: the rest starts over
+    run(0.5);
+    at(0.62f);
+    run(0.9);
+    EXPECT_EQ(ses->playCount(), 0);
+    run(0.15);
+    EXPECT_EQ(ses->playCount(), 1);
+    run(1.9);
+    EXPECT_FALSE(finish->activeSelf());
+    run(0.15);
+    EXPECT_TRUE(finish->activeSelf());
+    run(3);
+    EXPECT_EQ(ses->playCount(), 1); // delivered once
+}

@@ -70,6 +70,7 @@ TEST_F(SeriesTest, OpenLevelsLetAFreshPlayerStartWithoutWritingTheCount) {
         {0, 1, 1, false, {false, true, true}},  // the next one still locked
         {2, 1, 1, true, {false, false, true}},  // a won count beyond it counts
         {0, 5, 2, true, {false, false, false}}, // more open levels than locks
+        {-3, 1, 0, true, {false, true, true}},  // an edited store's count below 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " " << c.open << " " << c.id);

@@ -1,5 +1,6 @@
 // The built-in meshes and textures, checked on the CPU.
 
+#include "platform/render/MachineMeshes.h"
 #include "platform/render/MeshData.h"
 #include "platform/render/TextureData.h"
 
@@ -142,6 +143,54 @@ TEST(TextureData, EveryNamedTextureIsMadeAndLooksLikeItsName) {
     EXPECT_LT(asphalt[0], 0.4f); // dark grey
     EXPECT_NEAR(asphalt[0], asphalt[2], 0.05f);
     EXPECT_GT(hazard[0], hazard[2] + 0.2f); // yellow and black
+}
+
+} // namespace
+
+namespace {
+
+double signedVolume(const MeshData& m) {
+    double v = 0;
+    for (size_t i = 0; i < m.vertices.size(); i += 3)
+        v += dot(m.vertices[i].position, cross(m.vertices[i + 1].position, m.vertices[i + 2].position)) / 6.0;
+    return v;
+}
+
+TEST(MachineMeshes, ProfilesAndSectionsAreClosedSolidsOfTheirOwnVolume) {
+    const std::vector<Vec2> square{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    EXPECT_NEAR(signedVolume(extrudeProfile(square, 0)), 1.0, 1e-4);
+    // Chamfering cuts four 45-degree edges of 0.1: 4 x 0.5 x 0.1^2 x (1 - ...) a little.
+    double cut = signedVolume(extrudeProfile(square, 0.1f));
+    EXPECT_LT(cut, 1.0);
+    EXPECT_GT(cut, 0.9);
+    // A straight hollow box with walls 0.1 thick: 1 - 0.8^2 of its length.
+    EXPECT_NEAR(signedVolume(hollowSection(1, 0.1f, 0)), 0.36, 1e-4);
+    // Tapered to half at the front: outer frustum minus inner one.
+    auto frustum = [](double a) { return a * a * (1 + 0.5 + 0.25) / 3; };
+    EXPECT_NEAR(signedVolume(hollowSection(0.5f, 0.1f, 0)), frustum(1) - frustum(0.8), 1e-3);
+}
+
+TEST(MachineMeshes, EveryMachineMeshIsNamedFacesOutwardAndHasItsSize) {
+    for (const std::string& n : machineMeshNames()) {
+        SCOPED_TRACE(n);
+        auto m = builtInMesh(n);
+        ASSERT_TRUE(m);
+        int wrong = 0;
+        for (size_t i = 0; i < m->vertices.size(); i += 3) {
+            const MeshVertex &a = m->vertices[i], &b = m->vertices[i + 1], &c = m->vertices[i + 2];
+            if (dot(cross(b.position - a.position, c.position - a.position),
+                    a.normal + b.normal + c.normal) <= 0)
+                ++wrong;
+        }
+        EXPECT_EQ(wrong, 0);
+        if (n == "cab_glass") continue; // panes, not a solid
+        EXPECT_GT(signedVolume(*m), 0);
+    }
+    // The track is in metres: 3.6 m on the loop, 1 m high, 0.6 m wide.
+    auto t = builtInMesh("track");
+    EXPECT_NEAR(t->boundsMax.z - t->boundsMin.z, 3.6f, 0.01f);
+    EXPECT_NEAR(t->boundsMax.y - t->boundsMin.y, 1.0f, 0.01f);
+    EXPECT_NEAR(t->boundsMax.x - t->boundsMin.x, 0.6f, 0.01f);
 }
 
 } // namespace
