@@ -2,6 +2,7 @@
 // simulated wall clock so that every run is exactly repeatable.
 
 #include "platform/audio/AudioOutput.h"
+#include "platform/core/AppState.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
         return parsed.exitCode;
     }
     const hy::CommandLine& cl = parsed.options;
+    hy::setDeveloperMode(cl.developer);
     bool headless = cl.headless;
     long frames = cl.frames;
     std::string sceneName = cl.scene;

@@ -84,6 +84,7 @@ void ControlsScreen::Rebind(int row) {
     const int i = page_ * int(rows.size()) + row;
     if (row < 0 || row >= int(rows.size()) || i >= int(all.size())) return;
     waiting_ = i;
+    hy::input().captureKeys(this);
     if (notice) notice->text = "Press the new key for " + labelOf(all[size_t(i)].id, all[size_t(i)].field);
     Refresh();
 }
@@ -92,8 +93,12 @@ void ControlsScreen::onFrame() {
     if (waiting_ < 0) return;
     hy::Key got = hy::Key::None;
     for (int k = 1; k < int(hy::Key::Count) && got == hy::Key::None; ++k)
-        if (hy::input().pressed(hy::Key(k))) got = hy::Key(k);
-    if (got == hy::Key::None) return;
+        if (hy::input().capturedPressed(this, hy::Key(k))) got = hy::Key(k);
+    if (got == hy::Key::None) {
+        // Still waiting: the keyboard stays this screen's.
+        hy::input().captureKeys(this);
+        return;
+    }
     const auto all = hy::sceneBindings(scene());
     if (waiting_ >= int(all.size())) {
         waiting_ = -1;

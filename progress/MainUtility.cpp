@@ -1,5 +1,6 @@
 #include "progress/MainUtility.h"
 
+#include "platform/core/AppState.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
@@ -43,9 +44,12 @@ void MainUtility::onCreate() {
 void MainUtility::onFrame() {
     const hy::Input& in = hy::input();
     if (in.pressed(hy::Key::Escape)) ToggleObject(exitMenu);
+    // One key press must not lose a player's progress: the erase and coin keys are a
+    // developer's, on only with --developer (the settings' erase button is the player's).
+    if (!hy::developerMode()) return;
     if (in.pressed(hy::Key::H)) {
         hy::prefs().clear();
-        hy::log::debug("All saved progress deleted");
+        hy::log::debug("Developer key H: all saved progress deleted");
     }
     if (in.pressed(hy::Key::E)) keys::Coins.add(14000);
 }

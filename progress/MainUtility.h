@@ -1,6 +1,7 @@
 #pragma once
 // Menu utility: writes the first-run values of the store, and offers generic show, hide,
-// load and link handlers. Escape toggles the exit question; H erases the store; E adds coins.
+// load and link handlers. Escape toggles the exit question; in developer mode (--developer)
+// H erases the store and E adds coins.
 
 #include "platform/core/Registry.h"
 

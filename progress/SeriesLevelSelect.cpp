@@ -60,7 +60,12 @@ void SeriesLevelSelect::SelectLevel(int id) {
     if (!keysSet() || id >= temp) return;
     tempID = id;
     keys::IntKey{levelKey.c_str()}.set(id);
-    if (!selectLog.empty()) hy::log::debug(selectLog);
+    if (!selectLog.empty()) {
+        hy::log::debug(selectLog);
+        // The line above is the screen's own text; this one says what it means.
+        hy::log::debug("Level select: level " + std::to_string(id + 1) + " chosen" +
+                       (sceneName.empty() ? std::string() : "; loading \"" + sceneName + "\""));
+    }
     if (!sceneName.empty()) hy::loadSceneWithLoadingScreen(sceneName);
 }
 

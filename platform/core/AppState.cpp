@@ -30,4 +30,14 @@ AppState& appState() {
     return s;
 }
 
+namespace {
+bool g_developer = false;
+}
+bool developerMode() {
+    return g_developer;
+}
+void setDeveloperMode(bool on) {
+    g_developer = on;
+}
+
 } // namespace hy

@@ -25,4 +25,9 @@ class AppState {
 // The one application state of the process.
 AppState& appState();
 
+// Developer mode (the command line's --developer): the main menu's H (erase all progress)
+// and E (add coins) keys act only in it, so no single key press of a player loses progress.
+bool developerMode();
+void setDeveloperMode(bool on);
+
 } // namespace hy

@@ -86,6 +86,31 @@ JsonBox& JsonBox::operator=(JsonBox&& o) {
 }
 JsonBox::~JsonBox() = default;
 
+void limitField(FieldInfo& f, double lo, double hi, bool loIncluded, const std::string& what) {
+    auto set = f.set;
+    auto get = f.get;
+    f.set = [set, get, lo, hi, loIncluded, what](Component& c, const Json& j, const ResolveContext& ctx) {
+        Json before;
+        get(c, before);
+        std::string err = set(c, j, ctx);
+        if (!err.empty()) return err;
+        Json after;
+        get(c, after);
+        auto fits = [&](const Json& v) {
+            if (!v.is_number()) return true;
+            double x = v.get<double>();
+            return (loIncluded ? x >= lo : x > lo) && x <= hi;
+        };
+        bool ok = fits(after);
+        if (after.is_array())
+            for (const Json& e : after)
+                ok = ok && fits(e);
+        if (ok) return std::string();
+        set(c, before, ctx);
+        return "expected " + what + ", found " + describeJson(j);
+    };
+}
+
 std::string describeJson(const Json& j) {
     std::string s = j.dump();
     if (s.size() > 60) s = s.substr(0, 57) + "...";

@@ -131,8 +131,19 @@ std::string callHandler(Component& c, std::string_view handler, const Json& arg,
 // A context that resolves paths in the active scene.
 ResolveContext activeContext();
 
+// Limits a field to numbers from lo to hi (every element, for a vector; lo itself only when
+// `loIncluded`): a value outside is refused with "expected <what>, found ..." and the field
+// keeps the value it had, so a scene cannot give a body an absurd mass or a negative size.
+void limitField(FieldInfo& f, double lo, double hi, bool loIncluded, const std::string& what);
+
 template <class T> struct TypeBuilder {
     TypeInfo& info;
+
+    // Limits the field registered last (limitField).
+    TypeBuilder& within(double lo, double hi, const std::string& what, bool loIncluded = true) {
+        limitField(info.fields.back(), lo, hi, loIncluded, what);
+        return *this;
+    }
 
     template <class M> TypeBuilder& field(const std::string& name, M T::*member) {
         FieldInfo f;

@@ -2,6 +2,7 @@
 
 #include "platform/scene_io/ReplayArgs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <sys/stat.h>
@@ -32,18 +33,19 @@ std::string positiveInteger(const std::string& v, long& out) {
     return "expected a whole number above 0, found \"" + v + "\"";
 }
 
-std::string positiveNumber(const std::string& v, double& out) {
+// A frame time the physics and the clocks can step: a tenth of a millisecond to a second.
+std::string frameTime(const std::string& v, double& out) {
     try {
         ReplayArgs a(v);
         double x = a.number("SECONDS");
         a.end();
-        if (x > 0) {
+        if (x >= 1e-4 && x <= 1) {
             out = x;
             return {};
         }
     } catch (const ReplayLineError&) {
     }
-    return "expected a number above 0, found \"" + v + "\"";
+    return "expected seconds from 0.0001 to 1, found \"" + v + "\"";
 }
 
 // "1280x720": a window of 320 x 200 up to 16384 on a side.
@@ -83,7 +85,7 @@ const std::vector<Option>& options() {
         {"--data-dir", "DIR", [](CommandLine& c, const std::string& v) { return text(v, c.dataDir); }},
         {"--frames", "N", [](CommandLine& c, const std::string& v) { return positiveInteger(v, c.frames); }},
         {"--frametime", "SECONDS",
-         [](CommandLine& c, const std::string& v) { return positiveNumber(v, c.frameTime); }},
+         [](CommandLine& c, const std::string& v) { return frameTime(v, c.frameTime); }},
         {"--scene", "NAME", [](CommandLine& c, const std::string& v) { return text(v, c.scene); }},
         {"--screenshot", "FILE.png",
          [](CommandLine& c, const std::string& v) { return text(v, c.screenshot); }},
@@ -91,6 +93,8 @@ const std::vector<Option>& options() {
         {"--print-hash", nullptr,
          [](CommandLine& c, const std::string&) { return c.printHash = true, std::string(); }},
         {"--mute", nullptr, [](CommandLine& c, const std::string&) { return c.mute = true, std::string(); }},
+        {"--developer", nullptr,
+         [](CommandLine& c, const std::string&) { return c.developer = true, std::string(); }},
         {"--no-overlay", nullptr,
          [](CommandLine& c, const std::string&) { return c.noOverlay = true, std::string(); }},
         {"--size", "WxH",
@@ -145,6 +149,7 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
         r.exitCode = 2;
         return r;
     };
+    std::vector<std::string> seen;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
@@ -155,6 +160,10 @@ CommandLineResult parseCommandLine(const std::vector<std::string>& args) {
         for (const Option& o : options())
             if (a == o.name) opt = &o;
         if (!opt) return fail("unknown option " + a);
+        // Only --scenes adds up; a second value of any other option would silently win.
+        if (a != "--scenes" && std::find(seen.begin(), seen.end(), a) != seen.end())
+            return fail(a + " is given twice; give it once");
+        seen.push_back(a);
         std::string value;
         if (opt->value) {
             if (i + 1 >= args.size()) return fail(a + " needs a value (" + opt->value + ")");

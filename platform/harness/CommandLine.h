@@ -20,6 +20,7 @@ struct CommandLine {
     int quality = -1;       // --quality 0 to 2; -1: not given
     std::string record;     // --record FILE: what the player does, written as a replay
     bool printHash = false; // --print-hash: the state's hash when a replay ends
+    bool developer = false; // --developer: the menu's erase and coin keys act
     bool noOverlay = false; // --no-overlay: the 3D view alone, without the on-screen layer
     std::vector<std::string> sceneDirs;
 };

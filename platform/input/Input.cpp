@@ -110,6 +110,8 @@ void Input::settle(size_t i) {
 }
 
 void Input::beginFrame() {
+    if (!renewed_) captor_ = nullptr;
+    renewed_ = false;
     pressed_.fill(false);
     released_.fill(false);
     if (Runtime::exists()) gamepad().feed(*this, Runtime::current().activeScene());

@@ -117,9 +117,24 @@ std::optional<Key> keyFromName(std::string_view name);
 
 class Input {
   public:
-    bool held(Key k) const { return k != Key::None && held_[size_t(k)]; }
-    bool pressed(Key k) const { return k != Key::None && pressed_[size_t(k)]; }
-    bool released(Key k) const { return k != Key::None && released_[size_t(k)]; }
+    bool held(Key k) const { return !captor_ && k != Key::None && held_[size_t(k)]; }
+    bool pressed(Key k) const { return !captor_ && k != Key::None && pressed_[size_t(k)]; }
+    bool released(Key k) const { return !captor_ && k != Key::None && released_[size_t(k)]; }
+
+    // A screen that takes the next key pressed (the controls screen) holds the keyboard: while
+    // it does, held, pressed and released read false for every other reader, so no scene key
+    // handler acts on that key, and the screen reads keys through capturedPressed. The hold
+    // is renewed every frame; one frame without renewal (the key came, the screen closed or
+    // went away) lets go at the next frame's input stage, so the key that ended it does
+    // nothing else in its own frame either.
+    void captureKeys(const void* owner) {
+        captor_ = owner;
+        renewed_ = true;
+    }
+    bool keysCaptured() const { return captor_ != nullptr; }
+    bool capturedPressed(const void* owner, Key k) const {
+        return captor_ == owner && k != Key::None && pressed_[size_t(k)];
+    }
     // A named axis ("Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel"); 0 when unset.
     float axis(std::string_view name) const;
 
@@ -162,6 +177,8 @@ class Input {
     std::vector<Event> queue_;
     std::map<std::string, float, std::less<>> axes_, pendingAxes_, holds_, padAxes_;
     Vec2 pointer_;
+    const void* captor_ = nullptr;
+    bool renewed_ = false;
     bool cursorLocked_ = false;
     bool cursorVisible_ = true;
 };

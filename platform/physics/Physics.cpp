@@ -294,6 +294,7 @@ std::string ValueTraits<SoftJointLimit>::read(const Json& j, SoftJointLimit& v, 
 
 HY_REGISTER(RigidBody) {
     t.field("mass", &RigidBody::mass)
+        .within(0, 1e7, "a mass above 0 and at most 1e7 kg", false)
         .field("drag", &RigidBody::drag)
         .field("angularDrag", &RigidBody::angularDrag)
         .field("dragArea", &RigidBody::dragArea)
@@ -314,36 +315,43 @@ HY_REGISTER(Collider) {
         .field("bounciness", &Collider::bounciness);
 }
 HY_REGISTER(BoxCollider) {
-    t.base<Collider>().field("size", &BoxCollider::size);
+    t.base<Collider>().field("size", &BoxCollider::size).within(0, 1e5, "sizes from 0 to 1e5 m");
 }
 HY_REGISTER(SphereCollider) {
-    t.base<Collider>().field("radius", &SphereCollider::radius);
+    t.base<Collider>().field("radius", &SphereCollider::radius).within(0, 1e5, "a radius from 0 to 1e5 m");
 }
 HY_REGISTER(CapsuleCollider) {
     t.base<Collider>()
         .field("radius", &CapsuleCollider::radius)
+        .within(0, 1e5, "a radius from 0 to 1e5 m")
         .field("height", &CapsuleCollider::height)
+        .within(0, 1e5, "a height from 0 to 1e5 m")
         .field("direction", &CapsuleCollider::direction);
 }
 HY_REGISTER(CylinderCollider) {
     t.base<Collider>()
         .field("radius", &CylinderCollider::radius)
+        .within(0, 1e5, "a radius from 0 to 1e5 m")
         .field("height", &CylinderCollider::height)
+        .within(0, 1e5, "a height from 0 to 1e5 m")
         .field("direction", &CylinderCollider::direction);
 }
 HY_REGISTER(GroundCollider) {
     t.base<Collider>()
         .field("heights", &GroundCollider::heights)
         .field("cells", &GroundCollider::cells)
-        .field("size", &GroundCollider::size);
+        .field("size", &GroundCollider::size)
+        .within(0, 1e6, "sizes from 0 to 1e6 m");
 }
 HY_REGISTER(PhysicsWheel) {
     t.field("center", &PhysicsWheel::center)
         .field("radius", &PhysicsWheel::radius)
+        .within(0, 100, "a radius above 0 and at most 100 m", false)
         .field("suspensionDistance", &PhysicsWheel::suspensionDistance)
         .field("spring", &PhysicsWheel::spring)
         .field("damper", &PhysicsWheel::damper)
         .field("mass", &PhysicsWheel::mass)
+        .within(0, 1e6, "a mass above 0 and at most 1e6 kg", false)
         .field("forwardStiffness", &PhysicsWheel::forwardStiffness)
         .field("sidewaysStiffness", &PhysicsWheel::sidewaysStiffness)
         .field("rollingResistance", &PhysicsWheel::rollingResistance)

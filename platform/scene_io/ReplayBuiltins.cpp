@@ -28,8 +28,18 @@ using replay::Session;
 using Tol = std::optional<double>;
 
 // The most frames one "seconds" line may run: a tiny frame time would otherwise run it
-// for ever.
+// for ever. A whole replay runs no more either.
 constexpr long kMaxSecondsFrames = 10'000'000;
+constexpr long kMaxReplayFrames = kMaxSecondsFrames;
+
+// Counts a line's frames into the replay's, refusing the line that would pass the bound.
+void countFrames(Session& s, long n, const char* arg) {
+    if (n > kMaxReplayFrames - s.parsedFrames)
+        throw ReplayLineError(std::string(arg) + ": expected a replay of at most " +
+                              std::to_string(kMaxReplayFrames) + " frames, found " + std::to_string(n) +
+                              " more after " + std::to_string(s.parsedFrames));
+    s.parsedFrames += n;
+}
 
 bool numClose(double a, double e, Tol tol, bool angle) {
     if (angle) {
@@ -158,6 +168,7 @@ Action framesCommand(ReplayArgs& a, Session& s) {
     long n = a.integer("N");
     a.end();
     if (n < 0) throw ReplayLineError("N: expected a frame count of 0 or more, found " + std::to_string(n));
+    countFrames(s, n, "N");
     return done([&s, n] { s.runFrames(n); });
 }
 
@@ -182,6 +193,7 @@ Action secondsCommand(ReplayArgs& a, Session& s) {
     if (!framesFor(t, s.parsedFrameTime))
         throw ReplayLineError("T: expected at most " + std::to_string(kMaxSecondsFrames) + " frames, found " +
                               num(t) + " seconds at frame time " + num(s.parsedFrameTime));
+    countFrames(s, *framesFor(t, s.parsedFrameTime), "T");
     return done([&s, t] { s.runFrames(framesFor(t, s.frameTime).value_or(0)); });
 }
 

@@ -40,6 +40,7 @@ struct Session {
     std::function<void(const std::string&)> echo; // the run's echo output
     double frameTime = 1.0 / 60.0;
     double parsedFrameTime = 1.0 / 60.0; // the frame time in force at the line being parsed
+    long parsedFrames = 0;               // frames the lines parsed so far run
     size_t logMark = 0;                  // log expectations look at the lines from here on
     std::vector<Key> taps;               // keys held for the next frame only
     bool sceneFailed = false;            // a "scene" line failed to load

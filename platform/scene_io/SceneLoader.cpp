@@ -11,7 +11,9 @@
 
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -142,6 +144,68 @@ std::string duplicateKey(const std::string& text) {
     return keys.found;
 }
 
+// Builds the ordered JSON of a scene file in time linear in its size: the library's own
+// ordered object looks up every key it inserts, which costs the square of the keys of one
+// object. Duplicate keys are refused separately (duplicateKey).
+class OrderedBuilder : public nlohmann::json_sax<OJson> {
+  public:
+    OJson root;
+    std::optional<nlohmann::json::parse_error> failed;
+
+    bool null() override { return place(OJson(nullptr)); }
+    bool boolean(bool v) override { return place(OJson(v)); }
+    bool number_integer(number_integer_t v) override { return place(OJson(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return place(OJson(v)); }
+    bool number_float(number_float_t v, const string_t&) override { return place(OJson(v)); }
+    bool string(string_t& v) override { return place(OJson(std::move(v))); }
+    bool binary(binary_t& v) override { return place(OJson::binary(std::move(v))); }
+    bool start_object(std::size_t) override { return open(OJson::object()); }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(OJson::array()); }
+    bool end_array() override { return close(); }
+    bool key(string_t& k) override {
+        key_ = std::move(k);
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+        if (auto* pe = dynamic_cast<const nlohmann::json::parse_error*>(&e)) failed.emplace(*pe);
+        return false;
+    }
+
+  private:
+    using Items = std::vector<std::pair<const std::string, OJson>>;
+    // Only the innermost open container grows, so the pointers to the outer ones hold.
+    std::vector<OJson*> open_;
+    std::string key_;
+    OJson* put(OJson&& v) {
+        if (open_.empty()) {
+            root = std::move(v);
+            return &root;
+        }
+        OJson& parent = *open_.back();
+        if (parent.is_array()) {
+            auto& a = parent.get_ref<OJson::array_t&>();
+            a.push_back(std::move(v));
+            return &a.back();
+        }
+        auto& items = static_cast<Items&>(parent.get_ref<OJson::object_t&>());
+        items.emplace_back(std::move(key_), std::move(v));
+        return &items.back().second;
+    }
+    bool place(OJson&& v) {
+        put(std::move(v));
+        return true;
+    }
+    bool open(OJson&& v) {
+        open_.push_back(put(std::move(v)));
+        return true;
+    }
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+};
+
 bool safePrefabPath(const std::string& p) {
     if (p.empty() || p[0] == '/' || p.find('\\') != std::string::npos || p.find('\0') != std::string::npos)
         return false;
@@ -215,7 +279,12 @@ class Build {
             return false;
         }
         try {
-            out = OJson::parse(text);
+            OrderedBuilder b;
+            if (!OJson::sax_parse(text, &b)) {
+                if (b.failed) throw *b.failed;
+                throw std::runtime_error("the text ended early");
+            }
+            out = std::move(b.root);
         } catch (const nlohmann::json::parse_error& e) {
             error(file, "", "json", parseErrorText(e, text));
             return false;
@@ -437,7 +506,18 @@ class Build {
                 checkVec3(val, origin, at, key, "Euler degrees [x, y, z]");
                 out.rotation = {val, origin, true};
             } else if (key == "scale") {
-                checkVec3(val, origin, at, key, "a 3-vector [x, y, z]");
+                // A zero or negative scale folds the object flat or inside out.
+                if (checkVec3(val, origin, at, key, "a 3-vector [x, y, z]")) {
+                    bool ok = true;
+                    for (const OJson& e : val)
+                        ok = ok && e.get<double>() > 0 && e.get<double>() <= 1e6;
+                    if (!ok) {
+                        error(origin->file, at, key,
+                              "expected a scale above 0 and at most 1e6 on each axis, found " +
+                                  describe(val));
+                        continue;
+                    }
+                }
                 out.scale = {val, origin, true};
             } else if (key == "components") {
                 parseComponents(val, origin, at, out.comps);
@@ -460,6 +540,10 @@ class Build {
             error(origin->file, at, "components", "expected a list of components, found " + describe(list));
             return;
         }
+        // The prefab's components that entries of their type override, first one first.
+        std::unordered_map<std::string, std::deque<size_t>> inherited;
+        for (size_t k = 0; k < out.size(); ++k)
+            if (out[k].inherited && !out[k].matched) inherited[out[k].type].push_back(k);
         for (size_t i = 0; i < list.size(); ++i) {
             const OJson& cj = list[i];
             const std::string label = "components[" + std::to_string(i) + "]";
@@ -487,11 +571,10 @@ class Build {
             }
             // The n-th entry of a type overrides the prefab's n-th component of that type.
             CompDecl* target = nullptr;
-            for (auto& c : out)
-                if (c.inherited && !c.matched && c.type == type) {
-                    target = &c;
-                    break;
-                }
+            if (auto it = inherited.find(type); it != inherited.end() && !it->second.empty()) {
+                target = &out[it->second.front()];
+                it->second.pop_front();
+            }
             CompDecl fresh;
             if (target)
                 target->matched = true;

@@ -41,6 +41,10 @@ TEST(CommandLine, GoodLinesSetTheirOptions) {
     EXPECT_TRUE(w.fullscreen);
     EXPECT_EQ(w.quality, 0);
     EXPECT_EQ(parseCommandLine({}).options.frames, -1);
+    EXPECT_FALSE(parseCommandLine({}).options.developer);
+    EXPECT_TRUE(parseCommandLine({"--developer"}).options.developer);
+    EXPECT_DOUBLE_EQ(parseCommandLine(words("--frametime 1")).options.frameTime, 1);
+    EXPECT_DOUBLE_EQ(parseCommandLine(words("--frametime 0.0001")).options.frameTime, 0.0001);
 }
 
 TEST(CommandLine, BadLinesExitTwoWithTheReason) {
@@ -55,10 +59,15 @@ TEST(CommandLine, BadLinesExitTwoWithTheReason) {
         {{"--frames", "2.5"}, "--frames: expected a whole number above 0, found \"2.5\""},
         {{"--frames", "10 20"}, "--frames: expected a whole number above 0, found \"10 20\""},
         {{"--frames", "1e12"}, "--frames: expected a whole number above 0, found \"1e12\""},
-        {{"--frametime", "0"}, "--frametime: expected a number above 0, found \"0\""},
-        {{"--frametime", "nan"}, "--frametime: expected a number above 0, found \"nan\""},
-        {{"--frametime", "inf"}, "--frametime: expected a number above 0, found \"inf\""},
-        {{"--frametime", ""}, "--frametime: expected a number above 0, found \"\""},
+        {{"--frametime", "0"}, "--frametime: expected seconds from 0.0001 to 1, found \"0\""},
+        {{"--frametime", "nan"}, "--frametime: expected seconds from 0.0001 to 1, found \"nan\""},
+        {{"--frametime", "inf"}, "--frametime: expected seconds from 0.0001 to 1, found \"inf\""},
+        {{"--frametime", ""}, "--frametime: expected seconds from 0.0001 to 1, found \"\""},
+        {{"--frametime", "1e-300"}, "--frametime: expected seconds from 0.0001 to 1, found \"1e-300\""},
+        {{"--frametime", "1e300"}, "--frametime: expected seconds from 0.0001 to 1, found \"1e300\""},
+        {{"--frames", "5", "--frames", "6"}, "--frames is given twice; give it once"},
+        {{"--scene", "a", "--headless", "--scene", "b"}, "--scene is given twice; give it once"},
+        {{"--headless", "--headless"}, "--headless is given twice; give it once"},
         {{"--frames"}, "--frames needs a value (N)"},
         {{"--replay", ""}, "--replay: expected a value, found an empty one"},
         {{"--fly"}, "unknown option --fly"},

@@ -2,12 +2,15 @@
 // overwritten until saved), laid over a scene that starts after a restart, and the controls
 // screen taking a key by pressing it, warning of a clash, resetting and saving.
 
+#include "platform/core/AppState.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Controls.h"
 #include "platform/input/Input.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/scene_io/ReplayProbe.h"
 #include "progress/ControlsScreen.h"
+#include "progress/MainUtility.h"
 #include "progress/PauseMenu.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +177,39 @@ TEST_F(ControlsTest, RowsAndWarningsCallABindingByItsLabelWhenTheScreenHasOne) {
     rt.frame(1.0 / 60.0);
     input().keyUp(Key::Space);
     EXPECT_EQ(screen->notice->text, "Warning: Space also does Watch the probe; change one of them");
+}
+
+// While the screen waits for a key, that key reaches no other handler of the scene: not
+// the probe's, not the pause menu's, not the menu's developer erase.
+TEST_F(ControlsTest, WhileTheScreenWaitsForAKeyNoOtherHandlerActs) {
+    Runtime rt;
+    build(rt);
+    prefs().open(":memory:");
+    setDeveloperMode(true);
+    rt.scene().createObject("Menu").add<MainUtility>();
+    rt.frame(1.0 / 60.0);
+    prefs().setInt("Coins", 5000);
+    screen->Open();
+    auto tap = [&](Key k) {
+        input().keyDown(k);
+        rt.frame(1.0 / 60.0);
+        input().keyUp(k);
+        rt.frame(1.0 / 60.0);
+    };
+    log::clearLines();
+    screen->Rebind(1);
+    tap(Key::Space);
+    EXPECT_EQ(pause->pauseKey, Key::Space);
+    for (auto& l : log::lines())
+        EXPECT_NE(l.text, "Probe: Space pressed");
+    screen->Rebind(0);
+    tap(Key::H);
+    EXPECT_EQ(probe->watchKey, Key::H);
+    EXPECT_EQ(prefs().getInt("Coins"), 5000) << "H chosen as a key erased the progress";
+    // Once the key is taken, keys reach the scene again.
+    tap(Key::H);
+    EXPECT_FALSE(prefs().has("Coins"));
+    setDeveloperMode(false);
 }
 
 } // namespace

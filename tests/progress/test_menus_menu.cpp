@@ -1,5 +1,6 @@
 // Main menu scripts: first-run values, menu keys, the information switch, scene loads, store links.
 
+#include "platform/core/AppState.h"
 #include "platform/sdk/Settings.h"
 #include "platform/ui/LoadingScreen.h"
 #include "progress/Keys.h"
@@ -70,7 +71,8 @@ TEST_F(MenuTest, FirstRunRunsOnceAndAgainAfterAnErase) {
     EXPECT_EQ(keys::TruckLevelNum.get(), 1);
 }
 
-TEST_F(MenuTest, KeysToggleTheExitQuestionAddCoinsAndErase) {
+TEST_F(MenuTest, KeysToggleTheExitQuestionAddCoinsAndEraseInDeveloperMode) {
+    hy::setDeveloperMode(true);
     auto& u = utility();
     u.exitMenu = &rt.scene().createObject("ExitMenu");
     u.exitMenu->setActive(false);
@@ -92,7 +94,21 @@ TEST_F(MenuTest, KeysToggleTheExitQuestionAddCoinsAndErase) {
     hy::log::clearLines();
     tap(hy::Key::H);
     EXPECT_EQ(hy::prefs().size(), 0u);
-    EXPECT_EQ(lines(hy::LogChannel::Debug).size(), 1u);
+    EXPECT_EQ(lines(hy::LogChannel::Debug),
+              (std::vector<std::string>{"Developer key H: all saved progress deleted"}));
+    hy::setDeveloperMode(false);
+}
+
+// A player's game (no --developer): H and E do nothing, so one key press loses nothing.
+TEST_F(MenuTest, WithoutDeveloperModeHAndEDoNothing) {
+    hy::setDeveloperMode(false);
+    utility();
+    rt.frame(1.0 / 60);
+    const size_t keys = hy::prefs().size();
+    tap(hy::Key::H);
+    tap(hy::Key::E);
+    EXPECT_EQ(hy::prefs().size(), keys);
+    EXPECT_EQ(keys::Coins.get(), 1400);
 }
 
 TEST_F(MenuTest, GenericObjectHandlers) {

@@ -78,7 +78,8 @@ TEST_F(SelectTest, SelectAcceptsOnlyIndicesBelowTheCountReadAtTheLastRefresh) {
     s.check();
     s.SelectLevel(3);
     EXPECT_EQ(keys::TruckLevelID.get(), 3);
-    EXPECT_EQ(lines(hy::LogChannel::Debug), (std::vector<std::string>{"asdasdasdad"}));
+    EXPECT_EQ(lines(hy::LogChannel::Debug),
+              (std::vector<std::string>{"asdasdasdad", "Level select: level 4 chosen; loading \"oyun\""}));
 }
 
 TEST_F(SelectTest, AcceptedTruckLevelLoadsOyunBehindTheLoadingScreen) {

@@ -120,6 +120,7 @@ TEST_F(ReplayTest, BadLinesAreFoundBeforeAnythingRuns) {
         {"frames -1", "N: expected a frame count of 0 or more, found -1"},
         {"frames 2.5", "N: expected an integer, found 2.5"},
         {"frames 2 3", "unexpected \"3\" at the end of the line"},
+        {"frames 10000001", "N: expected a replay of at most 10000000 frames, found 10000001 more after 0"},
         {"frametime 0", "SECONDS: expected a frame time above 0, found 0"},
         {"seconds 200000",
          "T: expected at most 10000000 frames, found 200000 seconds at frame time 0.01666667"},
@@ -161,6 +162,13 @@ TEST_F(ReplayTest, BadLinesAreFoundBeforeAnythingRuns) {
         EXPECT_EQ(err, std::string("r.replay:5: ") + c.message + "\n");
         EXPECT_TRUE(log::lines().empty());
     }
+}
+
+// The frame bound holds for the whole replay, not only for one line.
+TEST_F(ReplayTest, AReplayRunsAtMostTenMillionFrames) {
+    EXPECT_EQ(play("frametime 0.5\nseconds 4500000\nframes 1000000\nframes 1\n"), 2);
+    EXPECT_EQ(err,
+              "r.replay:4: N: expected a replay of at most 10000000 frames, found 1 more after 10000000\n");
 }
 
 TEST_F(ReplayTest, RegisteredFamiliesRunInOrderWithTheBuiltIns) {

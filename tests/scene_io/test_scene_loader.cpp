@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -591,6 +592,68 @@ TEST(TestScenes, EveryTestSceneButTheBrokenOnesLoads) {
         SCOPED_TRACE(e.file);
         bool broken = e.file.find("/broken/") != std::string::npos;
         EXPECT_EQ(rt.loadSceneNow(e.name), !broken);
+    }
+}
+
+// Values no machine has are refused with the file, the object and the field, not loaded to
+// put a body at y = -inf or fold an object inside out.
+TEST_F(LoaderTest, AbsurdSizesMassesAndScalesAreErrors) {
+    struct Case {
+        const char* object;
+        const char* error;
+    } cases[] = {
+        {R"("components": [{"type": "RigidBody", "mass": 3e38}])",
+         "RigidBody.mass: expected a mass above 0 and at most 1e7 kg, found 3e+38"},
+        {R"("components": [{"type": "RigidBody", "mass": -5}])",
+         "RigidBody.mass: expected a mass above 0 and at most 1e7 kg, found -5"},
+        {R"("components": [{"type": "RigidBody", "mass": 0}])",
+         "RigidBody.mass: expected a mass above 0 and at most 1e7 kg, found 0"},
+        {R"("components": [{"type": "BoxCollider", "size": [1, -2, 1]}])",
+         "BoxCollider.size: expected sizes from 0 to 1e5 m, found [1,-2,1]"},
+        {R"("components": [{"type": "SphereCollider", "radius": -0.5}])",
+         "SphereCollider.radius: expected a radius from 0 to 1e5 m, found -0.5"},
+        {R"("components": [{"type": "CapsuleCollider", "height": -1}])",
+         "CapsuleCollider.height: expected a height from 0 to 1e5 m, found -1"},
+        {R"("components": [{"type": "PhysicsWheel", "radius": 0}])",
+         "PhysicsWheel.radius: expected a radius above 0 and at most 100 m, found 0"},
+        {R"("scale": [0, 1, 1])",
+         "scale: expected a scale above 0 and at most 1e6 on each axis, found [0,1,1]"},
+        {R"("scale": [1, -1, 1])",
+         "scale: expected a scale above 0 and at most 1e6 on each axis, found [1,-1,1]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object);
+        EXPECT_FALSE(load(std::string(R"({"objects": [{"name": "A", )") + c.object + "}]}"));
+        EXPECT_EQ(errors, std::vector<std::string>{std::string("s.json: A: ") + c.error});
+    }
+    EXPECT_TRUE(load(
+        R"({"objects": [{"name": "A", "scale": [0.01, 2, 1], "components": [{"type": "RigidBody", "mass": 48000}]}]})"))
+        << (errors.empty() ? "" : errors[0]);
+}
+
+// Loading is linear in the keys of one object and in the components of one object: four
+// times as many take about four times as long, not sixteen.
+TEST_F(LoaderTest, ManyKeysOrComponentsInOneObjectLoadInLinearTime) {
+    auto seconds = [&](const std::string& text) {
+        auto start = std::chrono::steady_clock::now();
+        load(text);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    auto keys = [](int n) {
+        std::string t = R"({"objects": [{"name": "A")";
+        for (int i = 0; i < n; ++i)
+            t += ", \"k" + std::to_string(i) + "\": 1";
+        return t + "}]}";
+    };
+    auto components = [](int n) {
+        std::string t = R"({"objects": [{"name": "A", "components": [{"type": "Light"})";
+        for (int i = 1; i < n; ++i)
+            t += R"(, {"type": "Light"})";
+        return t + "]}]}";
+    };
+    for (auto* make : {+keys, +components}) {
+        const double small = seconds(make(10000)), large = seconds(make(40000));
+        EXPECT_LT(large, 8 * small + 0.05) << small << " s for 10k, " << large << " s for 40k";
     }
 }
 
