@@ -14,5 +14,7 @@ void EngineLamp::onLateFrame() {
 }
 
 HY_REGISTER(EngineLamp) {
-    t.field("power", &EngineLamp::power).field("crane", &EngineLamp::crane).field("onColor", &EngineLamp::onColor);
+    t.field("power", &EngineLamp::power)
+        .field("crane", &EngineLamp::crane)
+        .field("onColor", &EngineLamp::onColor);
 }

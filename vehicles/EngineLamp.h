@@ -11,7 +11,7 @@ class EngineLamp : public hy::Behaviour {
     HY_TYPE(EngineLamp)
   public:
     ONOFFTruckCrane* power = nullptr;
-    bool crane = false;                          // false: the truck's engine; true: the crane's
+    bool crane = false;                              // false: the truck's engine; true: the crane's
     hy::Color onColor{0.263f, 0.627f, 0.278f, 0.9f}; // green, as the panel's other "on" marks
 
     void onStart() override;
