@@ -5,7 +5,7 @@
 # ran something; or the keys of a level are typed until the level is won.
 #
 #   real_window.sh GAME controls SCENE   click every control of SCENE's opening screen
-#   real_window.sh GAME dozer-win        win dozer level 0 by the keyboard
+#   real_window.sh GAME dozer-win        win dozer level 0 by the keyboard (Up, then Down)
 #
 # Exits 77 (the test's skip code) with a message when Xvfb or xdotool is missing.
 set -uo pipefail
@@ -202,20 +202,26 @@ if [ "$MODE" = controls ]; then
 fi
 
 if [ "$MODE" = dozer-win ]; then
+  # As the hint says: push the soil into the striped area (Up for 6 s), then back away
+  # (Down for 3 s); the finish panel's Continue must then be drawn within 15 s.
   start_game dozer || exit 1
   xdotool mousemove --window "$WID" 640 360
-  # Hold the throttle key until the finish panel's Continue is drawn (at most 30 s).
   xdotool keydown --window "$WID" Up
+  sleep 6
+  xdotool keyup --window "$WID" Up
+  sleep 1
+  xdotool keydown --window "$WID" Down
+  sleep 3
+  xdotool keyup --window "$WID" Down
   won=
-  for _ in $(seq 300); do
+  for _ in $(seq 150); do
     if awk -F'\t' '$2 ~ /Finish\/ContinueButton$/ && $8 == "reached" { f = 1 } END { exit !f }' "$REPORT"; then
       won=yes; break
     fi
     sleep 0.1
   done
-  xdotool keyup --window "$WID" Up
   if [ -z "$won" ]; then
-    echo "real window: dozer level 0 not won by holding Up for 30 s; the controls drawn:"; cat "$REPORT"; exit 1
+    echo "real window: dozer level 0 not won by Up 6 s, Down 3 s; the controls drawn:"; cat "$REPORT"; exit 1
   fi
   echo "real window: dozer level 0 won by the keyboard"
   exit 0
