@@ -92,7 +92,30 @@ void ParkingManager::onFrame() {
         setText(CountDownText, "3");
         if (ParkRenderer && ParkRenderer->material) ParkRenderer->material->color = {1, 1, 1, 1};
     }
+    showZones();
     if (timeLimit) TimeDown();
+}
+
+std::string ParkingManager::notYetReason() const {
+    const bool flags[6] = {t0, t1, t2, t3, tFront, tBack};
+    const char* names[6] = {"corner 1", "corner 2", "corner 3", "corner 4", "front mark", "back mark"};
+    std::string out;
+    bool any = false;
+    for (int i = 0; i < 6; ++i) {
+        any = any || flags[i];
+        if (!flags[i]) out += (out.empty() ? "" : ", ") + std::string(names[i]);
+    }
+    // Far from the bay nothing is in: the line would only be noise.
+    if (!any || out.empty()) return "";
+    return "Not in yet: " + out;
+}
+
+void ParkingManager::showZones() {
+    const bool flags[6] = {t0, t1, t2, t3, tFront, tBack};
+    for (size_t i = 0; i < zoneMarks.size() && i < 6; ++i)
+        if (zoneMarks[i] && zoneMarks[i]->material)
+            zoneMarks[i]->material->color = flags[i] ? hy::Color{0, 1, 0, 1} : hy::Color{1, 0.7f, 0, 1};
+    setText(reasonText, notYetReason());
 }
 
 void ParkingManager::startFinishCheck() {
@@ -238,6 +261,8 @@ HY_REGISTER(ParkingManager) {
         .field("_text", &ParkingManager::_text)
         .field("seconds", &ParkingManager::seconds)
         .field("minutes", &ParkingManager::minutes)
+        .field("zoneMarks", &ParkingManager::zoneMarks)
+        .field("reasonText", &ParkingManager::reasonText)
         .handler("levelbasarili", &ParkingManager::levelbasarili)
         .handler("finishx", &ParkingManager::finishx)
         .handler("ReadBestTime", &ParkingManager::ReadBestTime)

@@ -8,6 +8,7 @@
 #include "platform/ui/Ui.h"
 
 #include <string>
+#include <vector>
 
 class ParkingManager : public hy::Behaviour {
     HY_TYPE(ParkingManager)
@@ -54,6 +55,10 @@ class ParkingManager : public hy::Behaviour {
     hy::Text* _text = nullptr;
     float seconds = 59;
     float minutes = 0;
+    // What the bay shows the player: each zone's marker, corners 1-4 then front and back,
+    // green while its flag is held and amber while not; and a line saying what is not in yet.
+    std::vector<hy::MeshRenderer*> zoneMarks;
+    hy::Text* reasonText = nullptr;
 
     void onStart() override;
     void onFrame() override;
@@ -82,6 +87,10 @@ class ParkingManager : public hy::Behaviour {
     // "05", "12": minutes or whole seconds of a time text, a leading "0" below 10.
     static std::string timePlace(float v);
 
+    // "Not in yet: front mark, corner 3", or "" while parked or before any zone is reached.
+    std::string notYetReason() const;
+
   private:
     void recordBestTime(int id);
+    void showZones();
 };

@@ -33,13 +33,18 @@ void PhysicsWorld::followMountedParts() {
 }
 
 void PhysicsWorld::readMountReactions() {
-    for (RigidBody* b : bodies_)
-        b->impl()->carried.setZero();
+    // Only parts a joint bears on carry anything: last step's are cleared, not every body.
+    for (RigidBody* b : carriers_)
+        if (liveBody(b)) b->impl()->carried.setZero();
+    carriers_.clear();
     for (Component* j : joints_) {
         JointImpl* J = nullptr;
         if (auto* c = dynamic_cast<ConfigurableJoint*>(j)) J = c->impl();
         if (auto* f = dynamic_cast<FixedJoint*>(j)) J = f->impl();
-        if (J && J->built && J->bearer) J->connected->impl()->carried += J->feedback.m_appliedForceBodyB;
+        if (J && J->built && J->bearer) {
+            J->connected->impl()->carried += J->feedback.m_appliedForceBodyB;
+            carriers_.push_back(J->connected);
+        }
     }
 }
 

@@ -1322,6 +1322,8 @@ void PhysicsWorld::gatherEvents() {
                 touching = m->getContactPoint(p).getDistance() <= 0;
             if (!touching) continue;
             contactIndex_.emplace(k, contactPairs_.size());
+            pairsOf_[A].push_back(contactPairs_.size());
+            pairsOf_[B].push_back(contactPairs_.size());
             contactPairs_.push_back({A, B, now});
             newContacts_.push_back({EventKind::Contact, nullptr, nullptr, reported(A), reported(B)});
         }
@@ -1334,15 +1336,19 @@ void PhysicsWorld::gatherEvents() {
             gone = true;
         }
     if (gone) forgetTriggerPairs([now](const TriggerPair& p) { return p.seen != now; });
+    // A contact ends only with an awake side (two resting bodies keep theirs, and static
+    // geometry never wakes): the awake bodies' own pairs are looked at, not every pair.
     gone = false;
-    for (auto& p : contactPairs_)
-        if (p.seen != now) {
-            if (!p.a->isActive() && !p.b->isActive())
-                p.seen = now; // both at rest: nothing can have changed
-            else
-                gone = true;
-        }
-    if (gone) forgetContactPairs([now](const ContactPair& p) { return p.seen != now; });
+    for (btRigidBody* r : static_cast<DynamicsWorld&>(*world_).awake) {
+        auto it = pairsOf_.find(r);
+        if (it == pairsOf_.end()) continue;
+        for (size_t i : it->second)
+            gone = gone || contactPairs_[i].seen != now;
+        if (gone) break;
+    }
+    if (gone)
+        forgetContactPairs(
+            [now](const ContactPair& p) { return p.seen != now && (p.a->isActive() || p.b->isActive()); });
     events_.insert(events_.end(), newContacts_.begin(), newContacts_.end());
 }
 
@@ -1358,8 +1364,12 @@ template <class F> void PhysicsWorld::forgetContactPairs(F&& drop) {
     contactPairs_.erase(std::remove_if(contactPairs_.begin(), contactPairs_.end(), drop),
                         contactPairs_.end());
     contactIndex_.clear();
-    for (size_t i = 0; i < contactPairs_.size(); ++i)
+    pairsOf_.clear();
+    for (size_t i = 0; i < contactPairs_.size(); ++i) {
         contactIndex_.emplace(key(contactPairs_[i].a, contactPairs_[i].b), i);
+        pairsOf_[contactPairs_[i].a].push_back(i);
+        pairsOf_[contactPairs_[i].b].push_back(i);
+    }
 }
 
 void PhysicsWorld::dispatch(std::vector<Event>& events) {

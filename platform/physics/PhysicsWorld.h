@@ -209,6 +209,9 @@ class PhysicsWorld : public SceneSystem {
     std::vector<Event> events_;
     unsigned long writeStep_ = 0;
     std::vector<RigidBody*> written_; // this write-back's bodies, parents first
+    // Each object's contact pairs, by place in contactPairs_.
+    std::unordered_map<const btCollisionObject*, std::vector<size_t>> pairsOf_;
+    std::vector<RigidBody*> carriers_; // bodies given a carried force in the last step
 };
 
 // The Bullet side of each component.

@@ -48,6 +48,17 @@ void SceneLibrary::addFolder(const std::string& dir, bool required) {
     add(dir, required, false);
 }
 
+bool SceneLibrary::insideRoots(const fs::path& file) const {
+    std::error_code ec;
+    fs::path real = fs::canonical(file, ec);
+    if (ec) return false;
+    for (const std::string& r : realRoots_) {
+        fs::path rel = real.lexically_relative(r);
+        if (!rel.empty() && *rel.begin() != "..") return true;
+    }
+    return false;
+}
+
 void SceneLibrary::add(const std::string& dir, bool required, bool shipped) {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) {
@@ -81,7 +92,16 @@ void SceneLibrary::add(const std::string& dir, bool required, bool shipped) {
             }
             continue;
         }
-        if (rel.extension() == ".json") files.push_back(it->path());
+        if (rel.extension() != ".json") continue;
+        // A link may point into a scene folder, never out of them: a scene file is read, and
+        // what it holds shows in error lines.
+        if (it->is_symlink(ec) && !insideRoots(it->path())) {
+            log::error(it->path().generic_string() +
+                       ": -: file: expected a scene file inside the scene folders, found a link to a file "
+                       "outside them; it is not read");
+            continue;
+        }
+        files.push_back(it->path());
     }
     // Directory order differs between machines; file order must not.
     std::sort(files.begin(), files.end());

@@ -5,6 +5,7 @@
 
 #include "platform/scene_io/SceneLoader.h"
 
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -56,6 +57,8 @@ class SceneLibrary {
     void add(const std::string& dir, bool required, bool shipped);
     std::vector<Entry> scenes_;
     std::vector<std::string> realRoots_; // resolved, to find a folder given twice
+    // Whether `file` (links followed) lies in one of the folders added so far.
+    bool insideRoots(const std::filesystem::path& file) const;
     std::vector<std::string> roots_;
     std::vector<std::string> errors_;
     std::map<std::string, std::string, std::less<>> clips_; // name -> file

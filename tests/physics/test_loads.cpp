@@ -395,3 +395,35 @@ TEST(Machines, ServiceBrakesStopTheWheeledMachinesAt5To7) {
         EXPECT_LE(decel, 7.0f);
     }
 }
+
+// Heavy loads hang steadily from the 0.5 t hook block: tied on, taken up and left to hang,
+// a load's attitude settles and then holds within a degree.
+TEST(CraneLoads, HeavyLoadsHangSteadilyWithoutTumbling) {
+    for (float tonnes : {10.0f, 30.0f, 50.0f}) {
+        SCOPED_TRACE(tonnes);
+        Lift y;
+        ASSERT_TRUE(y.setUp(true, 60, 0, 3));
+        y.hang(1, {2.4f, 2.6f, 6});
+        RigidBody* load = y.load->get<RigidBody>();
+        for (int i = 1; i <= 240; ++i) {
+            load->mass = tonnes * 1000 * float(i) / 240;
+            y.run(kDt);
+        }
+        y.run(4);
+        Quat settled = y.load->transform().rotation();
+        float worst = 0;
+        for (int i = 0; i < 10 * 60; ++i) {
+            y.run(kDt);
+            Quat q = y.load->transform().rotation();
+            float d =
+                std::fabs(dot(Vec3{q.x, q.y, q.z}, Vec3{settled.x, settled.y, settled.z}) + q.w * settled.w);
+            worst = std::max(worst, 2 * deg(std::acos(std::min(d, 1.0f))));
+        }
+        float clear = y.load->transform().position().y - 1.3f;
+        std::printf("%.0f t hanging %.2f m clear of the ground: attitude within %.2f deg over 10 s\n", tonnes,
+                    clear, worst);
+        EXPECT_GT(clear, 0.5f);
+        EXPECT_NEAR(y.cc->limiterLoad, load->mass + 500, 0.03f * load->mass);
+        EXPECT_LT(worst, 1.0f);
+    }
+}

@@ -319,3 +319,24 @@ TEST_F(SetDownTest, ALoadCountsOnlyOnceItLiesStillOnTheFloor) {
     run(3);
     EXPECT_EQ(ses->playCount(), 1); // delivered once
 }
+
+TEST_F(PileGoalTest, WithClearTheMachineMustLeaveTheAreaAndOnlyStillLoadsCount) {
+    goal->clear = true;
+    goal->restSpeed = 0.3f;
+    auto [a, aTop] = clod("A");
+    auto [b, bTop] = clod("B");
+    a->attachedBody()->setKinematic(true);
+    b->attachedBody()->setKinematic(true);
+    auto& blade = make("Blade", &other->object()).add<hy::BoxCollider>(); // a part of the machine
+    goal->onVolumeEnter(*a);
+    goal->onVolumeEnter(*b);
+    goal->onVolumeEnter(blade); // still pushing them
+    run(3);
+    EXPECT_FALSE(finish->activeSelf());
+    EXPECT_EQ(goal->label->text, "2 / 2  back away");
+    goal->onVolumeLeave(blade);
+    frames(1);
+    EXPECT_EQ(goal->label->text, "2 / 2");
+    run(2.05);
+    EXPECT_TRUE(finish->activeSelf());
+}

@@ -596,3 +596,29 @@ TEST(CountdownClockText, SecondsAlwaysInTwoPlaces) {
                    Case{0, -0.01f, "0:00"}, Case{12, 59, "12:59"}})
         EXPECT_EQ(CountdownClock::text(c.minutes, c.seconds), c.text) << c.minutes << " " << c.seconds;
 }
+
+TEST_F(ParkingTest, TheBayShowsEachZoneAndWhatIsNotInYet) {
+    const char* names[] = {"C1", "C2", "C3", "C4", "Front", "Back"};
+    for (const char* n : names) {
+        auto& r = make(std::string("Pad") + n).add<hy::MeshRenderer>();
+        r.material = &rt.scene().material(std::string("Bay") + n);
+        j->zoneMarks.push_back(&r);
+    }
+    j->reasonText = text("Reason");
+    const hy::Color green{0, 1, 0, 1}, amber{1, 0.7f, 0, 1};
+    frames(1);
+    EXPECT_EQ(j->reasonText->text, ""); // nothing reached yet: no line
+    EXPECT_EQ(j->zoneMarks[0]->material->color, amber);
+    j->t0 = j->t1 = j->t3 = j->tBack = true;
+    frames(1);
+    EXPECT_EQ(j->reasonText->text, "Not in yet: corner 3, front mark");
+    EXPECT_EQ(j->zoneMarks[0]->material->color, green);
+    EXPECT_EQ(j->zoneMarks[2]->material->color, amber);
+    EXPECT_EQ(j->zoneMarks[4]->material->color, amber);
+    EXPECT_EQ(j->zoneMarks[5]->material->color, green);
+    park(true);
+    frames(1);
+    EXPECT_EQ(j->reasonText->text, "");
+    for (auto* r : j->zoneMarks)
+        EXPECT_EQ(r->material->color, green);
+}

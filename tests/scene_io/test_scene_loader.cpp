@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -448,6 +449,28 @@ TEST_F(LibraryTest, FindsScenesByFileNameSkippingPrefabsAndRejectsDuplicates) {
     EXPECT_EQ(missing.errors().size(), 1u);
 }
 
+// A scene file that is a link out of the scene folders is not read (its first bytes would
+// show in the parse error); a link within them is a scene like any other.
+TEST_F(LibraryTest, ASceneLinkedFromOutsideTheSceneFoldersIsNotRead) {
+    fs::path outside =
+        fs::temp_directory_path() / ("hy-outside-scene-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(outside) << "secret text";
+    write("real.json", R"({"objects": [{"name": "R"}]})");
+    fs::create_symlink(outside, dir / "linked.json");
+    fs::create_symlink(dir / "real.json", dir / "inner.json");
+    SceneLibrary lib;
+    lib.addFolder(dir.string());
+    fs::remove(outside);
+    EXPECT_EQ(lib.find("linked"), nullptr);
+    EXPECT_NE(lib.find("inner"), nullptr);
+    EXPECT_TRUE(lib.errors().empty());
+    ASSERT_EQ(log::lines().size(), 1u);
+    EXPECT_EQ(log::lines()[0].text,
+              (dir / "linked.json").generic_string() +
+                  ": -: file: expected a scene file inside the scene folders, found a link "
+                  "to a file outside them; it is not read");
+}
+
 TEST_F(LibraryTest, OnlyRegularFilesOfBoundedSizeAreRead) {
     write("prefabs/lamp.json", R"({"objects": [{"name": "Lamp"}]})");
     write("uses_zero.json", R"({"objects": [{"name": "Z", "prefab": "zero"}]})");
@@ -632,12 +655,18 @@ TEST_F(LoaderTest, AbsurdSizesMassesAndScalesAreErrors) {
 }
 
 // Loading is linear in the keys of one object and in the components of one object: four
-// times as many take about four times as long, not sixteen.
+// times as many take about four times as long, not sixteen (as they did).
 TEST_F(LoaderTest, ManyKeysOrComponentsInOneObjectLoadInLinearTime) {
+    // The best of three runs, so a busy machine's pause does not count.
     auto seconds = [&](const std::string& text) {
-        auto start = std::chrono::steady_clock::now();
-        load(text);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double best = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            auto start = std::chrono::steady_clock::now();
+            load(text);
+            best = std::min(best,
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        return best;
     };
     auto keys = [](int n) {
         std::string t = R"({"objects": [{"name": "A")";
@@ -651,9 +680,12 @@ TEST_F(LoaderTest, ManyKeysOrComponentsInOneObjectLoadInLinearTime) {
             t += R"(, {"type": "Light"})";
         return t + "]}]}";
     };
-    for (auto* make : {+keys, +components}) {
-        const double small = seconds(make(10000)), large = seconds(make(40000));
-        EXPECT_LT(large, 8 * small + 0.05) << small << " s for 10k, " << large << " s for 40k";
+    for (auto [what, make] : {std::pair{"keys", +keys}, std::pair{"components", +components}}) {
+        const double small = seconds(make(20000)), large = seconds(make(80000));
+        // Quadratic, 80k took over 3 s here (16 times 20k); linear, a tenth of that. Either
+        // figure alone shows the fault, so a noisy one of them does not fail the test.
+        EXPECT_TRUE(large < 9 * small + 0.02 || large < 1.0)
+            << what << ": " << small << " s for 20k, " << large << " s for 80k";
     }
 }
 
