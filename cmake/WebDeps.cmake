@@ -32,9 +32,6 @@ hy_web_lib(PkgConfig::IMGUI INTERFACE_INCLUDE_DIRECTORIES ${d}/include/imgui ${d
   INTERFACE_LINK_LIBRARIES ${d}/lib/libimgui.a)
 hy_web_lib(PkgConfig::STB INTERFACE_INCLUDE_DIRECTORIES ${d}/include/stb INTERFACE_LINK_LIBRARIES ${d}/lib/libstb.a)
 hy_web_lib(Threads::Threads)
-hy_web_lib(GTest::gtest INTERFACE_INCLUDE_DIRECTORIES ${d}/include INTERFACE_LINK_LIBRARIES ${d}/lib/libgtest.a)
-hy_web_lib(GTest::gtest_main INTERFACE_LINK_LIBRARIES ${d}/lib/libgtest_main.a)
-hy_web_lib(GTest::gmock INTERFACE_LINK_LIBRARIES ${d}/lib/libgmock.a)
 
 # Exceptions are part of the game's error handling (scene files, replays).
 add_compile_options(-fexceptions)

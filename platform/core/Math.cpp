@@ -1,5 +1,7 @@
 #include "platform/core/Math.h"
 
+#include "platform/core/ExactMath.h"
+
 #include <algorithm>
 
 namespace hy {
@@ -7,8 +9,8 @@ namespace hy {
 Quat Quat::axisAngle(Vec3 axis, float degrees) {
     Vec3 n = axis.normalized();
     float h = degrees * kDeg2Rad * 0.5f;
-    float s = std::sin(h);
-    return {n.x * s, n.y * s, n.z * s, std::cos(h)};
+    float s = exact::sin(h);
+    return {n.x * s, n.y * s, n.z * s, exact::cos(h)};
 }
 
 Quat Quat::euler(Vec3 d) {
@@ -58,13 +60,13 @@ Vec3 Quat::eulerAngles() const {
     double m00 = 1 - 2 * (qy * qy + qz * qz);
     double m20 = 2 * (qx * qz - qw * qy);
     double sx = std::clamp(-m12, -1.0, 1.0);
-    double ex = std::asin(sx);
+    double ex = exact::asin(sx);
     double ey, ez;
     if (std::abs(sx) < 0.9999995) {
-        ey = std::atan2(m02, m22);
-        ez = std::atan2(m10, m11);
+        ey = exact::atan2(m02, m22);
+        ez = exact::atan2(m10, m11);
     } else {
-        ey = std::atan2(-m20, m00);
+        ey = exact::atan2(-m20, m00);
         ez = 0;
     }
     constexpr double r2d = 180.0 / 3.14159265358979323846;
@@ -103,7 +105,7 @@ Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
 
 float angleBetween(Quat a, Quat b) {
     float d = std::min(std::abs(dot(a.normalized(), b.normalized())), 1.0f);
-    return 2.0f * std::acos(d) * kRad2Deg;
+    return 2.0f * exact::acos(d) * kRad2Deg;
 }
 
 float moveTowards(float a, float b, float maxStep) {
@@ -133,9 +135,9 @@ Quat slerp(Quat a, Quat b, float t) {
         d = -d;
     }
     if (d > 0.9995f) return nlerp(a, b, t);
-    float th = std::acos(d);
-    float s = std::sin(th);
-    float wa = std::sin((1 - t) * th) / s, wb = std::sin(t * th) / s;
+    float th = exact::acos(d);
+    float s = exact::sin(th);
+    float wa = exact::sin((1 - t) * th) / s, wb = exact::sin(t * th) / s;
     return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
         .normalized();
 }

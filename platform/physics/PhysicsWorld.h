@@ -76,6 +76,8 @@ struct WheelState {
 // The friction coefficient (0 to 1) of what a wheel stands on: a collision object and, for
 // a compound body, the index of its part.
 using GroundFriction = float (*)(const btCollisionObject* ground, int part, const void* ctx);
+// The coefficient a collision object stores in Bullet (the default GroundFriction).
+float storedFriction(const btCollisionObject* ground, int part, const void* ctx);
 // Rays, spring and damper, then tyre friction by sequential impulses, for all wheels of
 // one chassis. `gravity` is applied here (the chassis has its own gravity switched off) so
 // that friction holds against it within the same step. Without `friction` a ground's

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -654,7 +655,7 @@ TEST_F(LoaderTest, AbsurdSizesMassesAndScalesAreErrors) {
 }
 
 // Loading is linear in the keys of one object and in the components of one object: four
-// times as many take about four times as long, not sixteen.
+// times as many take about four times as long, not sixteen (as they did).
 TEST_F(LoaderTest, ManyKeysOrComponentsInOneObjectLoadInLinearTime) {
     // The best of three runs, so a busy machine's pause does not count.
     auto seconds = [&](const std::string& text) {
@@ -679,9 +680,12 @@ TEST_F(LoaderTest, ManyKeysOrComponentsInOneObjectLoadInLinearTime) {
             t += R"(, {"type": "Light"})";
         return t + "]}]}";
     };
-    for (auto* make : {+keys, +components}) {
-        const double small = seconds(make(10000)), large = seconds(make(40000));
-        EXPECT_LT(large, 8 * small + 0.05) << small << " s for 10k, " << large << " s for 40k";
+    for (auto [what, make] : {std::pair{"keys", +keys}, std::pair{"components", +components}}) {
+        const double small = seconds(make(20000)), large = seconds(make(80000));
+        // Quadratic, 80k took over 3 s here (16 times 20k); linear, a tenth of that. Either
+        // figure alone shows the fault, so a noisy one of them does not fail the test.
+        EXPECT_TRUE(large < 9 * small + 0.02 || large < 1.0)
+            << what << ": " << small << " s for 20k, " << large << " s for 80k";
     }
 }
 

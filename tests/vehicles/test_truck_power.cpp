@@ -13,6 +13,7 @@
 #include "vehicles/CameraOrbitCar.h"
 #include "vehicles/CarControllerCrane.h"
 #include "vehicles/CarControllerTruck.h"
+#include "vehicles/EngineLamp.h"
 #include "vehicles/KeyController.h"
 #include "vehicles/ONOFFTruckCrane.h"
 #include "vehicles/Trailer.h"
@@ -387,3 +388,27 @@ TEST_F(PowerPanel, SecondTrailerAndItsIcon) {
 }
 
 } // namespace
+
+TEST_F(PowerPanel, EachEngineButtonIsLitWhileItsEngineRuns) {
+    Button* buttons[2];
+    EngineLamp* lamps[2];
+    for (int i = 0; i < 2; ++i) {
+        auto& o = rt.scene().createObject(i ? "CraneButton" : "TruckButton");
+        buttons[i] = &o.add<Button>();
+        lamps[i] = &o.add<EngineLamp>();
+        lamps[i]->power = power;
+        lamps[i]->crane = i == 1;
+    }
+    const Color off = buttons[0]->color;
+    frame();
+    EXPECT_EQ(buttons[0]->color, off);
+    power->StartTruck();
+    frame();
+    EXPECT_EQ(buttons[0]->color, lamps[0]->onColor);
+    EXPECT_EQ(buttons[1]->color, off);
+    power->StartTruck();
+    power->StartCrane();
+    frame();
+    EXPECT_EQ(buttons[0]->color, off);
+    EXPECT_EQ(buttons[1]->color, lamps[1]->onColor);
+}
