@@ -1,6 +1,7 @@
 #include "platform/sdk/LocalRecords.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/TextFile.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/sdk/ServiceQueue.h"
 #include "platform/sdk/Settings.h"
@@ -12,6 +13,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,11 +83,16 @@ bool appendRecordLine(const char* file, const nlohmann::json& j, bool ownerOnly)
 
 nlohmann::json lastRecord(const char* file, const std::string& type) {
     nlohmann::json last;
-    std::ifstream in(dataDir() + "/" + file);
+    // Read as every file the game reads: a folder or a pipe in its place is no record, and a
+    // line whose "type" is not a string is skipped, never an abort.
+    std::string found;
+    std::optional<std::string> text = readTextFile(dataDir() + "/" + file, found);
+    if (!text) return last;
+    std::istringstream in(*text);
     std::string line;
     while (std::getline(in, line)) {
         auto j = nlohmann::json::parse(line, nullptr, false);
-        if (j.is_object() && j.value("type", "") == type) last = std::move(j);
+        if (j.is_object() && j.contains("type") && j["type"] == type) last = std::move(j);
     }
     return last;
 }

@@ -85,7 +85,18 @@ void show(const std::string& name, Area area, const std::string& titleText, std:
     Scene& p = *r->scene();
     SceneObject& o = p.createObject(name, r);
     Box b = boxFor(area);
-    auto& bg = o.add<Image>();
+    // A dialog asks before anything else goes on: a dim over the whole window takes the
+    // touches that miss the dialog, so no menu button under it reacts.
+    SceneObject* box = &o;
+    if (area == Area::Dialog) {
+        auto& dim = o.add<Image>();
+        dim.position = {960, 540, 0};
+        dim.size = {1920 * 3, 1080 * 3}; // past the edges of any window shape
+        dim.color = {0, 0, 0, 0.55f};
+        dim.overlay = true;
+        box = &p.createObject("Box", &o);
+    }
+    auto& bg = box->add<Image>();
     bg.position = b.centre;
     bg.size = b.size;
     bg.color = b.colour;

@@ -1,10 +1,12 @@
 #include "platform/sdk/Settings.h"
 
 #include "platform/core/Log.h"
+#include "platform/core/TextFile.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 namespace hy {
@@ -38,12 +40,14 @@ std::string findFile() {
 } // namespace
 
 bool Settings::load(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) {
+    // A regular file of bounded size, as every file the game reads: a pipe never hangs the start.
+    std::string found;
+    std::optional<std::string> text = readTextFile(path, found, 4u << 20);
+    if (!text) {
         log::error("Settings file '" + path + "' cannot be read");
         return false;
     }
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) {
         log::error("Settings file '" + path + "' is not a JSON object");
         return false;

@@ -565,6 +565,14 @@ struct GlRenderer::Impl {
         (void)camPos;
     }
 
+    // What the frame's camera sees from where.
+    struct View {
+        Camera* cam = nullptr;
+        Vec3 pos, right, up, fwd;
+        float aspect = 1;
+        Mat4 viewProj;
+    };
+
     void render(Runtime& rt, int w, int h) {
         stats = {};
         rebuildIfChanged(rt);
@@ -583,15 +591,41 @@ struct GlRenderer::Impl {
             finish(offscreen, windowFbo, vw, vh, w, h);
             return;
         }
-        Vec3 camPos = cam->transform().position();
+        View v;
+        v.cam = cam;
+        v.pos = cam->transform().position();
         Quat camRot = cam->transform().rotation();
-        Vec3 right = camRot * Vec3{1, 0, 0}, up = camRot * Vec3{0, 1, 0}, fwd = camRot * Vec3{0, 0, 1};
-        float aspect = float(vw) / float(vh);
-        Mat4 vp = perspective(cam->fieldOfView, aspect, cam->nearClip, cam->farClip) * viewOf(camPos, camRot);
-        Frustum view(vp);
+        v.right = camRot * Vec3{1, 0, 0}, v.up = camRot * Vec3{0, 1, 0}, v.fwd = camRot * Vec3{0, 0, 1};
+        v.aspect = float(vw) / float(vh);
+        v.viewProj =
+            perspective(cam->fieldOfView, v.aspect, cam->nearClip, cam->farClip) * viewOf(v.pos, camRot);
+        Frustum view(v.viewProj);
 
-        // The sun: the first live directional light, else the default one.
         std::vector<Light*> local;
+        const Lighting lit = pickLights(view, v.pos, local);
+        // The sun's shadow box (or its two cascades) follows the view.
+        const SunShadow shadow = sunShadow(v.pos, v.fwd, lit.sunDir, q);
+        gatherInstances(view, shadow, v.pos, v.fwd);
+        std::vector<Batch>& batches = makeBatches();
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        if (shadow.cascades > 0) drawShadowMap(shadow, batches);
+
+        // The view: opaque meshes, the sky where they left the far plane, translucent meshes,
+        // ropes.
+        clearView(offscreen, windowFbo, vw, vh);
+        drawMeshes(v, lit, local, shadow, q, batches);
+        drawRopePass(v, lit);
+        stats.drawCalls += particlePass.draw(rt.time().delta(), v.viewProj, v.right, v.up, lit);
+        stats.particles = particlePass.drawn();
+        stats.samples = offscreen ? fboSamplesGiven : 0;
+        finish(offscreen, windowFbo, vw, vh, w, h);
+    }
+
+    // The sun (the first live directional light, else the default one) and the local lights
+    // whose reach is in view, nearest first when there are more than the shader takes.
+    Lighting pickLights(const Frustum& view, Vec3 camPos, std::vector<Light*>& local) {
         const Light* sun = nullptr;
         for (Light* l : lights) {
             if (!l->live()) continue;
@@ -603,7 +637,7 @@ struct GlRenderer::Impl {
                 local.push_back(l);
             }
         }
-        const Lighting lit = defaultLighting(renderSettings().sky, sun, camPos);
+        Lighting lit = defaultLighting(renderSettings().sky, sun, camPos);
         // The nearest lights matter most when there are more than the shader takes.
         if (local.size() > 8)
             std::partial_sort(local.begin(), local.begin() + 8, local.end(), [&](Light* a, Light* b) {
@@ -611,11 +645,13 @@ struct GlRenderer::Impl {
                        (b->transform().position() - camPos).lengthSquared();
             });
 
-        // The sun's shadow box (or its two cascades) follows the view.
-        const SunShadow shadow = sunShadow(camPos, fwd, lit.sunDir, q);
-        Frustum sunBox(shadow.viewProj[1]), nearBox(shadow.viewProj[0]);
+        return lit;
+    }
 
-        // The frame's instances, culled and grouped.
+    // The frame's instances, culled against the view and the sun's boxes, keyed by batch and
+    // uploaded as one buffer of matrices.
+    void gatherInstances(const Frustum& view, const SunShadow& shadow, Vec3 camPos, Vec3 fwd) {
+        Frustum sunBox(shadow.viewProj[1]), nearBox(shadow.viewProj[0]);
         instances.clear();
         for (Item& it : items) {
             MeshRenderer* mr = it.renderer;
@@ -657,7 +693,11 @@ struct GlRenderer::Impl {
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mats.size() * sizeof(Mat4)), nullptr, GL_STREAM_DRAW);
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(mats.size() * sizeof(Mat4)), mats.data());
+    }
 
+    // Runs of instances that draw in one call, opaque ones nearest first and translucent
+    // ones farthest first.
+    std::vector<Batch>& makeBatches() {
         std::vector<Batch>& batches = batchScratch;
         batches.clear();
         for (size_t i = 0; i < instances.size();) {
@@ -687,17 +727,17 @@ struct GlRenderer::Impl {
             return ta ? a.order > b.order : a.order < b.order;
         });
 
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        if (shadow.cascades > 0) drawShadowMap(shadow, batches);
+        return batches;
+    }
 
-        // The view: opaque meshes, the sky where they left the far plane, translucent meshes,
-        // ropes.
-        clearView(offscreen, windowFbo, vw, vh);
+    // The meshes of the view in batch order, with the sky drawn before the first
+    // translucent batch (or after all of them).
+    void drawMeshes(const View& v, const Lighting& lit, const std::vector<Light*>& local,
+                    const SunShadow& shadow, const QualityPreset& q, const std::vector<Batch>& batches) {
         LitProgram& mesh = meshProgram(shadow.cascades > 0 ? q.shadowTaps : 0, !local.empty());
         glUseProgram(mesh.id);
         setLighting(mesh, lit, local);
-        glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, vp.m.data());
+        glUniformMatrix4fv(mesh.viewProj, 1, GL_FALSE, v.viewProj.m.data());
         setShadowUniforms(mesh.id, shadow, q.shadowTaps);
         glUniform1i(mesh.tex, 0);
         glActiveTexture(GL_TEXTURE1);
@@ -711,7 +751,7 @@ struct GlRenderer::Impl {
         for (const Batch& b : batches) {
             bool transparent = b.key >> 63;
             if (transparent && !skyDrawn) {
-                drawSky(lit, right, up, fwd, cam->fieldOfView, aspect);
+                drawSky(lit, v.right, v.up, v.fwd, v.cam->fieldOfView, v.aspect);
                 skyDrawn = true;
                 glUseProgram(mesh.id);
                 glEnable(GL_BLEND);
@@ -748,21 +788,19 @@ struct GlRenderer::Impl {
             ++stats.drawCalls;
             stats.instances += int(b.viewEnd - b.first);
         }
-        if (!skyDrawn) drawSky(lit, right, up, fwd, cam->fieldOfView, aspect);
+        if (!skyDrawn) drawSky(lit, v.right, v.up, v.fwd, v.cam->fieldOfView, v.aspect);
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
+    }
 
-        // Ropes and cables.
+    // Ropes and cables.
+    void drawRopePass(const View& v, const Lighting& lit) {
         glDisable(GL_CULL_FACE);
         glUseProgram(rope.id);
         setLighting(rope, lit, {});
-        glUniformMatrix4fv(rope.viewProj, 1, GL_FALSE, vp.m.data());
-        drawRopes(vp, camPos);
+        glUniformMatrix4fv(rope.viewProj, 1, GL_FALSE, v.viewProj.m.data());
+        drawRopes(v.viewProj, v.pos);
         glBindVertexArray(0);
-        stats.drawCalls += particlePass.draw(rt.time().delta(), vp, right, up, lit);
-        stats.particles = particlePass.drawn();
-        stats.samples = offscreen ? fboSamplesGiven : 0;
-        finish(offscreen, windowFbo, vw, vh, w, h);
     }
 
     // What each cascade was drawn from: its matrix and size, then per caster batch its

@@ -157,3 +157,38 @@ TEST_F(ShippedScenes, ThePauseMenusSkipOfferSkipsTheScenesOwnSeries) {
 }
 
 } // namespace
+
+namespace {
+// A locked level's notice on each select screen lies clear of every button there, so it
+// neither covers nor takes the touches of Back or a level button while it shows.
+TEST_F(ShippedScenes, TheLockedNoticeLeavesEverySelectButtonClear) {
+    ASSERT_TRUE(rt.loadSceneNow("giris"));
+    rt.frame(1.0 / 60);
+    for (const char* screen :
+         {"TruckSelect", "ForkliftSelect", "TractorSelect", "CraneSelect", "DozerSelect", "BackhoeSelect"}) {
+        SCOPED_TRACE(screen);
+        hy::SceneObject* panel = rt.scene().find(std::string("Canvas/") + screen);
+        ASSERT_TRUE(panel);
+        hy::SceneObject* notice = panel->child("Notice");
+        ASSERT_TRUE(notice && notice->get<hy::Image>());
+        panel->setActive(true);
+        notice->setActive(true);
+        rt.frame(1.0 / 60);
+        hy::UiList list;
+        list.update(rt);
+        hy::UiCanvas canvas = hy::UiCanvas::forWindow(1280, 720);
+        const hy::Image& n = *notice->get<hy::Image>();
+        hy::UiRect face = canvas.rect(n.position, n.size, n.anchor);
+        int buttons = 0;
+        for (const hy::UiElement& e : list.elements()) {
+            if (e.kind != hy::UiKind::Button || !within(e.component->object(), *panel)) continue;
+            ++buttons;
+            hy::UiRect r = hy::UiList::rectOf(e, canvas);
+            EXPECT_FALSE(r.x0 < face.x1 && face.x0 < r.x1 && r.y0 < face.y1 && face.y0 < r.y1)
+                << e.component->object().name();
+        }
+        EXPECT_GT(buttons, 4);
+        panel->setActive(false);
+    }
+}
+} // namespace

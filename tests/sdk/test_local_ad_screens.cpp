@@ -12,6 +12,7 @@
 #include "platform/sdk/LocalScreens.h"
 #include "platform/sdk/Settings.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/UiLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +134,34 @@ TEST_F(LocalAdScreens, TheFacadeVideoCountsDownBeforeItCanBeClosed) {
     frames(1);
     EXPECT_EQ(watched, std::optional<bool>(true));
     EXPECT_EQ(localFacade().onScreen(), LocalMediationFacade::OnScreen::None);
+}
+
+TEST_F(LocalAdScreens, ADialogTakesEveryTouchUntilItIsAnswered) {
+    // A menu button below the dialog and one at the window's edge (a wide window).
+    auto& bar = rt.scene().createObject("Settings").add<Button>();
+    bar.position = {960, 100, 0};
+    bar.size = {200, 120};
+    bool chose = false;
+    localscreen::show("ConsentForm", localscreen::Area::Dialog, "Ads and your data",
+                      {{"Consent", [&] { chose = true; }}});
+    frames(1);
+    UiList list;
+    list.update(rt);
+    for (float w : {1920.0f, 2560.0f}) {
+        UiCanvas canvas = UiCanvas::forWindow(w, 1080);
+        Vec2 barAt = canvas.place(bar.position, Anchor::Bottom);
+        EXPECT_EQ(list.hit(barAt, canvas), nullptr) << w;
+        EXPECT_EQ(list.hit({2, 2}, canvas), nullptr) << w;
+        Component* answer = list.hit(canvas.whole().place({960, 370, 0}, Anchor::Center), canvas);
+        ASSERT_NE(answer, nullptr) << w;
+        EXPECT_EQ(answer->object().name(), "Button0") << w;
+    }
+    localscreen::hide("ConsentForm");
+    frames(1);
+    list.update(rt);
+    UiCanvas canvas = UiCanvas::forWindow(1920, 1080);
+    EXPECT_EQ(list.hit(canvas.place(bar.position, Anchor::Bottom), canvas), &bar);
+    EXPECT_FALSE(chose);
 }
 
 } // namespace

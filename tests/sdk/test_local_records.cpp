@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -51,6 +52,24 @@ std::vector<nlohmann::json> wholeRecords(const fs::path& p) {
         out.push_back(j);
     }
     return out;
+}
+
+// A record file edited by hand or replaced by a folder or a pipe: the last good record of
+// the type is found, and nothing aborts or waits.
+TEST_F(LocalRecordsTest, BadRecordFilesAreNoRecordNeverAnAbort) {
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data/r.jsonl") << R"({"type": "choice", "v": 1})"
+                                        << "\n"
+                                        << R"({"type": 5})"
+                                        << "\n"
+                                        << R"({"type": ["choice"]})"
+                                        << "\n"
+                                        << "not json\n";
+    EXPECT_EQ(hy::lastRecord("r.jsonl", "choice"), (nlohmann::json{{"type", "choice"}, {"v", 1}}));
+    fs::create_directory(dir / "data/folder.jsonl");
+    EXPECT_TRUE(hy::lastRecord("folder.jsonl", "choice").is_null());
+    ASSERT_EQ(::mkfifo((dir / "data/pipe.jsonl").c_str(), 0600), 0);
+    EXPECT_TRUE(hy::lastRecord("pipe.jsonl", "choice").is_null());
 }
 
 TEST_F(LocalRecordsTest, ThePushTokenFileIsTheOwnersAlone) {

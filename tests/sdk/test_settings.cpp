@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -43,9 +46,16 @@ TEST(Settings, ABadFileKeepsWhatWasHeld) {
     s.set("push.appKey", "k");
     EXPECT_FALSE(s.load(p.string()));
     EXPECT_FALSE(s.load((p.string() + ".missing")));
+    // A pipe or a folder in its place (HEAVYYARD_SETTINGS may name anything): one line, no wait.
+    auto pipe = std::filesystem::temp_directory_path() / ("hy-settings-pipe-" + std::to_string(::getpid()));
+    std::filesystem::remove(pipe);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_FALSE(s.load(pipe.string()));
+    EXPECT_FALSE(s.load(std::filesystem::temp_directory_path().string()));
     EXPECT_EQ(s.text("push.appKey"), "k");
-    EXPECT_EQ(hy::log::lines().size(), 2u);
+    EXPECT_EQ(hy::log::lines().size(), 4u);
     std::filesystem::remove(p);
+    std::filesystem::remove(pipe);
 }
 
 } // namespace
