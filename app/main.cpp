@@ -117,6 +117,8 @@ int main(int argc, char** argv) {
         wo.overlay = !cl.noOverlay;
         if (cl.width) wo.width = cl.width, wo.height = cl.height;
         wo.fullscreen = cl.fullscreen;
+        wo.controlsReport = cl.controlsReport;
+        if (!cl.controlsReport.empty()) hy::setControlLog(true);
         // Only a game played by hand starts at, and remembers, the player's window.
         wo.remember = frames < 0 && !cl.width;
         // A recording steps on fixed frame times, so playback steps exactly as the run did.

@@ -1,6 +1,7 @@
 #include "vehicles/CamCabine.h"
 
 #include "platform/input/Input.h"
+#include "platform/kits/CameraClearance.h"
 #include "vehicles/CameraMouse.h"
 #include "vehicles/CameraOrbitCar.h"
 #include "vehicles/KeyController.h"
@@ -23,7 +24,8 @@ void CamCabine::onLateFrame() {
         y = ClampAngle(y, yMinLi, yMaxLi);
         hy::Quat r = hy::Quat::euler(y, x, 0);
         transform().setRotation(r);
-        transform().setPosition(cabina->position() + r * hy::Vec3{0, 0, -distance});
+        hy::Vec3 eye = cabina->position() + r * hy::Vec3{0, 0, -distance};
+        transform().setPosition(hy::clearEye(cabina->position(), eye, hy::machineOf(cabina)));
     }
     cameramouse::mouseKey(keyControllerScript, xSpeed, ySpeed);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The orbit cameras' mouse key: pressed, the mouse is freed for the on-screen controls and
-// the camera stops turning; released, the camera follows the mouse again.
+// The orbit cameras' mouse key: held, the camera stops turning while the pointer drags;
+// released, it turns again. The pointer itself is never locked (it stays free for the
+// on-screen controls), so the key changes only the gains.
 
 #include "platform/input/Input.h"
 #include "vehicles/KeyController.h"
@@ -14,13 +15,9 @@ inline void mouseKey(const KeyController* k, float& xSpeed, float& ySpeed) {
     hy::Input& in = hy::input();
     if (in.pressed(k->cameraOnMouse)) {
         xSpeed = ySpeed = 0;
-        in.setCursorLocked(false);
-        in.setCursorVisible(true);
     } else if (in.released(k->cameraOnMouse)) {
         xSpeed = kYawGain;
         ySpeed = kPitchGain;
-        in.setCursorLocked(true);
-        in.setCursorVisible(false);
     }
 }
 

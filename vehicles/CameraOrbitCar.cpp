@@ -1,6 +1,7 @@
 #include "vehicles/CameraOrbitCar.h"
 
 #include "platform/input/Input.h"
+#include "platform/kits/CameraClearance.h"
 #include "vehicles/CameraMouse.h"
 #include "vehicles/KeyController.h"
 
@@ -14,11 +15,6 @@ float CameraOrbitCar::ClampAngle(float angle, float min, float max) {
     return hy::clamp(angle, min, max);
 }
 
-void CameraOrbitCar::onStart() {
-    hy::input().setCursorLocked(true);
-    hy::input().setCursorVisible(false);
-}
-
 void CameraOrbitCar::onLateFrame() {
     hy::Input& in = hy::input();
     if (hy::Transform* point = cameraCraneTruck ? truckCam : craneCam) {
@@ -28,7 +24,8 @@ void CameraOrbitCar::onLateFrame() {
         y = ClampAngle(y, yMinLi, yMaxLi);
         hy::Quat r = hy::Quat::euler(y, x, 0);
         transform().setRotation(r);
-        transform().setPosition(point->position() + r * hy::Vec3{0, 0, -distance});
+        hy::Vec3 eye = point->position() + r * hy::Vec3{0, 0, -distance};
+        transform().setPosition(hy::clearEye(point->position(), eye, hy::machineOf(point)));
     }
     float wheel = in.axis("Mouse ScrollWheel");
     if (wheel > 0)

@@ -1,5 +1,6 @@
 #pragma once
-// The orbit camera: circles the truck or the crane, turned by the mouse, zoomed by the wheel.
+// The orbit camera: circles the truck or the crane, turned by dragging the view (the right
+// button, or a drag on the 3D view), zoomed by the wheel. It leaves the pointer free.
 
 #include "platform/core/Registry.h"
 
@@ -25,7 +26,6 @@ class CameraOrbitCar : public hy::Behaviour {
     // True: circle `truckCam`; false: circle `craneCam`.
     bool cameraCraneTruck = false;
 
-    void onStart() override;
     void onLateFrame() override;
     static float ClampAngle(float angle, float min, float max);
 

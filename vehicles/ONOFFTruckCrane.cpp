@@ -90,6 +90,14 @@ void ONOFFTruckCrane::onFrame() {
     if (in.pressed(k->onOffCrane) && !startCrane_Bool && checkOoOffCraneTruck) craneMode(keyOnCrane_Bool);
 }
 
+// The camera button: orbit and cab in turn. Unlike the key it also works while the truck
+// runs, since a player on a touch screen has no other way to the cab view.
+void ONOFFTruckCrane::SwitchCamera() {
+    enable(cameraCranTruck, !onCameraCabine_Bool);
+    enable(camCabine, onCameraCabine_Bool);
+    onCameraCabine_Bool = !onCameraCabine_Bool;
+}
+
 void ONOFFTruckCrane::craneMode(bool on) {
     if (craneControllerScript) craneControllerScript->setCraneMode(on);
     if (carControllerCrane) {
@@ -319,5 +327,6 @@ HY_REGISTER(ONOFFTruckCrane) {
         .handler("OnImageOnTraile", &C::OnImageOnTraile)
         .handler("CheckONHook", &C::CheckONHook)
         .handler("vincaktif", &C::vincaktif)
-        .handler("vinckapali", &C::vinckapali);
+        .handler("vinckapali", &C::vinckapali)
+        .handler("SwitchCamera", &C::SwitchCamera);
 }

@@ -107,6 +107,7 @@ class ONOFFTruckCrane : public hy::Behaviour {
     void onFrame() override;
 
     // Button handlers.
+    void SwitchCamera();
     void StartTruck();
     void StartCrane();
     void HeadlightsON();

@@ -209,10 +209,12 @@ class Runtime {
 // Platform modules that add stage hooks to every runtime (input sampling, UI events)
 // register an installer once, at start-up. Installers run by rank, not in the order of
 // static start-up (which follows the link order), so the hooks of a stage always run in
-// the same order: the wall clock moves, input is sampled, services deliver, and on-screen
-// events are dispatched last. Equal ranks run in the order they registered.
+// the same order: the wall clock moves, the pointer's view drag becomes the mouse axes,
+// input is sampled, services deliver, and on-screen events are dispatched last. Equal
+// ranks run in the order they registered.
 enum InstallerRank {
     kRankClock,
+    kRankPointer,
     kRankInput,
     kRankPhysics,
     kRankAds,

@@ -92,6 +92,8 @@ const std::vector<Option>& options() {
         {"--record", "FILE", [](CommandLine& c, const std::string& v) { return text(v, c.record); }},
         {"--print-hash", nullptr,
          [](CommandLine& c, const std::string&) { return c.printHash = true, std::string(); }},
+        {"--controls-report", "FILE",
+         [](CommandLine& c, const std::string& v) { return text(v, c.controlsReport); }},
         {"--mute", nullptr, [](CommandLine& c, const std::string&) { return c.mute = true, std::string(); }},
         {"--developer", nullptr,
          [](CommandLine& c, const std::string&) { return c.developer = true, std::string(); }},
@@ -119,6 +121,8 @@ std::string checkCombined(const CommandLine& c) {
         return std::string(c.width ? "--size" : "--fullscreen") +
                " needs the window; it cannot be used with --headless";
     if (c.printHash && c.replay.empty()) return "--print-hash needs --replay FILE";
+    if (!c.controlsReport.empty() && (c.headless || !c.replay.empty()))
+        return "--controls-report needs the game in the window, without --headless or --replay";
     if (!c.record.empty() && !c.replay.empty())
         return "--record cannot be used with --replay: a replay is already written";
     if (!c.screenshot.empty()) {

@@ -20,6 +20,9 @@ struct CommandLine {
     int quality = -1;       // --quality 0 to 2; -1: not given
     std::string record;     // --record FILE: what the player does, written as a replay
     bool printHash = false; // --print-hash: the state's hash when a replay ends
+    // --controls-report FILE: the window writes its visible controls' rectangles there and
+    // logs every control event (for the real-window test).
+    std::string controlsReport;
     bool developer = false; // --developer: the menu's erase and coin keys act
     bool noOverlay = false; // --no-overlay: the 3D view alone, without the on-screen layer
     std::vector<std::string> sceneDirs;

@@ -1,6 +1,8 @@
 #include "platform/kits/VehicleKit.h"
 
 #include "platform/core/Scene.h"
+#include "platform/input/Input.h"
+#include "platform/kits/CameraClearance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,19 +171,30 @@ void VehicleController::onLateFrame() {
     engineSound->pitch += (target - engineSound->pitch) * (1 - std::exp(-pitchRate * dt));
 }
 
-Vec3 FollowCamera::place() const {
-    // Behind the target along its heading, level with the ground whatever the body's pitch.
+Vec3 FollowCamera::heading() const {
+    // Level with the ground whatever the body's pitch.
     Vec3 fwd = target->forward();
     fwd.y = 0;
     if (fwd.lengthSquared() < 1e-8f) fwd = Vec3::forward();
-    fwd = fwd.normalized();
-    return target->position() - fwd * thirdPersonDistance + Vec3::up() * height;
+    return fwd.normalized();
+}
+
+Vec3 FollowCamera::aim() const {
+    return target->position() + Vec3::up() * lookHeight + heading() * lookAhead;
+}
+
+Vec3 FollowCamera::place() const {
+    // Behind the target, turned about it by the side angle and the player's drags.
+    Vec3 back = Quat::euler(0, sideAngle + turn_, 0) * (heading() * -thirdPersonDistance);
+    return target->position() + back + Vec3::up() * height;
 }
 
 void FollowCamera::snap() {
     if (!target) return;
+    // No ray here: a ray at start builds the physics world's bodies before the scene has
+    // finished starting, which changes the run. The next frame pulls the eye in.
     transform().setPosition(place());
-    transform().lookAt(target->position() + Vec3::up() * lookHeight);
+    transform().lookAt(aim());
 }
 
 void FollowCamera::onStart() {
@@ -190,11 +203,13 @@ void FollowCamera::onStart() {
 
 void FollowCamera::onLateFrame() {
     if (!target) return;
+    turn_ += input().axis("Mouse X") * dragTurn;
     Vec3 goal = place();
     float dt = time().delta();
     Vec3 p = followRate <= 0 ? goal : lerp(transform().position(), goal, 1 - std::exp(-followRate * dt));
-    transform().setPosition(p);
-    transform().lookAt(target->position() + Vec3::up() * lookHeight);
+    // Never under the ground or inside a body between the camera and what it aims at.
+    transform().setPosition(clearEye(aim(), p, machineOf(target)));
+    transform().lookAt(aim());
 }
 
 HY_REGISTER(VehicleController) {
@@ -236,6 +251,9 @@ HY_REGISTER(FollowCamera) {
         .field("height", &FollowCamera::height)
         .field("lookHeight", &FollowCamera::lookHeight)
         .field("followRate", &FollowCamera::followRate)
+        .field("sideAngle", &FollowCamera::sideAngle)
+        .field("lookAhead", &FollowCamera::lookAhead)
+        .field("dragTurn", &FollowCamera::dragTurn)
         .handler("snap", &FollowCamera::snap);
 }
 

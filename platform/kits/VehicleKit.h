@@ -79,15 +79,25 @@ class FollowCamera : public Behaviour {
     float height = 3;              // metres above the target
     float lookHeight = 1;          // metres above the target's origin that the camera aims at
     float followRate = 5;          // 1/s: how fast the camera closes on its place; 0 snaps
+    // Degrees the place is turned about the target from straight behind (positive: round
+    // to the target's right), so the view can show a machine's working end from the side.
+    float sideAngle = 0;
+    float lookAhead = 0; // metres ahead of the target along its heading that the camera aims at
+    // Degrees of turn per unit of the "Mouse X" axis (a drag on the view); 0: drags do not turn it.
+    float dragTurn = 5;
 
     // Puts the camera at its place behind the target at once.
     void snap();
+    float turned() const { return turn_; }
 
     void onStart() override;
     void onLateFrame() override;
 
   private:
     Vec3 place() const;
+    Vec3 aim() const;
+    Vec3 heading() const;
+    float turn_ = 0; // degrees the player's drags added to sideAngle
 };
 
 } // namespace hy

@@ -5,6 +5,7 @@
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/ui/PointerInput.h"
 #include "platform/ui/Ui.h"
 
 #include <fstream>
@@ -35,13 +36,33 @@ void Recording::start(Runtime& rt, const std::string& path, double frameTime, co
     Input& in = input();
     in.onKey = [this](Key k, bool down) { down ? rec_.keyDown(k) : rec_.keyUp(k); };
     in.onAxis = [this](const std::string& name, float v) {
+        // A drag's turn is recorded as the pointer's moves, not as the axes they make.
+        if (PointerInput::routing()) return;
         // The window writes every axis every frame; only changes are news.
         auto it = axes_.find(name);
         if (it == axes_.end() ? v == 0.0f : it->second == v) return;
         axes_[name] = v;
         rec_.axis(name, v);
     };
+    PointerInput& pi = pointerInput();
+    windowSize_ = {pi.width(), pi.height()};
+    pi.onEvent = [this](const PointerInput::Event& e) {
+        // Pixels mean what they did only in a window of the same size.
+        PointerInput& p = pointerInput();
+        if (p.width() != windowSize_.x || p.height() != windowSize_.y || !windowWritten_) {
+            windowSize_ = {p.width(), p.height()};
+            windowWritten_ = true;
+            rec_.window(int(windowSize_.x), int(windowSize_.y));
+        }
+        using K = ReplayRecorder::PointerKind;
+        K k = e.kind == PointerInput::Event::Down   ? K::Down
+              : e.kind == PointerInput::Event::Move ? K::Move
+                                                    : K::Up;
+        rec_.pointer(k, e.id, e.p.x, e.p.y, e.right);
+    };
     setUiTap([this](const UiEvent& e) {
+        // What a pointer pressed plays back from its pointer lines.
+        if (PointerInput::routing()) return;
         const std::string kind = e.kind;
         if (kind == "press")
             rec_.press(e.path);
@@ -69,6 +90,7 @@ bool Recording::finish() {
     Input& in = input();
     in.onKey = nullptr;
     in.onAxis = nullptr;
+    pointerInput().onEvent = nullptr;
     setUiTap(nullptr);
     if (Runtime::exists()) rt_->removeStageHook(hook_);
     rt_ = nullptr;

@@ -76,6 +76,18 @@ void ReplayRecorder::slider(const std::string& path, float v) {
 void ReplayRecorder::background(bool on) {
     line(on ? "background" : "foreground");
 }
+void ReplayRecorder::pointer(PointerKind kind, long id, float x, float y, bool right) {
+    const char* k = kind == PointerKind::Down ? "down" : kind == PointerKind::Move ? "move" : "up";
+    std::string l = std::string("pointer ") + k + " " + exact(x) + " " + exact(y);
+    if (id >= 0)
+        l += " finger " + std::to_string(id);
+    else if (right && kind != PointerKind::Move)
+        l += " right";
+    line(l);
+}
+void ReplayRecorder::window(int width, int height) {
+    line("window " + std::to_string(width) + " " + std::to_string(height));
+}
 void ReplayRecorder::frame() {
     ++frames_;
 }

@@ -29,6 +29,12 @@ class ReplayRecorder {
     void cancel(const std::string& path);
     void slider(const std::string& path, float value);
     void background(bool on);
+    // The pointer by window pixel: "pointer down X Y", "pointer move X Y", "pointer up X Y",
+    // with "finger N" for a finger (id 0 and up) and "right" for the mouse's right button.
+    enum class PointerKind { Down, Move, Up };
+    void pointer(PointerKind kind, long id, float x, float y, bool right);
+    // The notional window the pointer's pixels are in.
+    void window(int width, int height);
     // One frame has run with the events recorded before it.
     void frame();
 

@@ -53,9 +53,10 @@ void setUiTap(std::function<void(const UiEvent&)> t) {
     tap() = std::move(t);
 }
 
-void invokeBindings(const std::vector<EventBinding>& bindings, const Json* value) {
+int invokeBindings(const std::vector<EventBinding>& bindings, const Json* value) {
     // Copy: a handler may change the list (or destroy its owner).
     std::vector<EventBinding> copy = bindings;
+    int ran = 0;
     ResolveContext ctx = activeContext();
     for (const EventBinding& b : copy) {
         if (!b.target || b.target->destroyed()) continue;
@@ -65,8 +66,12 @@ void invokeBindings(const std::vector<EventBinding>& bindings, const Json* value
             continue;
         }
         std::string err = callHandler(*c, b.handler, value ? *value : *b.arg, ctx);
-        if (!err.empty()) log::error("binding " + b.component + "." + b.handler + ": " + err);
+        if (!err.empty())
+            log::error("binding " + b.component + "." + b.handler + ": " + err);
+        else
+            ++ran;
     }
+    return ran;
 }
 
 Button::~Button() {
@@ -87,6 +92,18 @@ void Button::onLiveChanged(bool isLive) {
 
 namespace {
 std::function<void(Button&)> g_pressObserver;
+bool g_controlLog = false;
+// The path is read before the handlers run: one of them may destroy the control.
+void logControl(const char* what, const std::string& path, int handlers, const std::string& axis = {}) {
+    if (!g_controlLog) return;
+    std::string l = std::string("control: ") + what + " " + path + " handlers " + std::to_string(handlers);
+    if (!axis.empty()) l += " axis " + axis;
+    log::debug(l);
+}
+} // namespace
+
+void setControlLog(bool on) {
+    g_controlLog = on;
 }
 
 void setButtonPressObserver(std::function<void(Button&)> observer) {
@@ -103,7 +120,8 @@ void Button::press() {
         heldValue_ = axisValue;
         input().holdAxis(heldAxis_, heldValue_);
     }
-    invokeBindings(onPress);
+    std::string path = g_controlLog ? object().path() : std::string();
+    logControl("press", path, invokeBindings(onPress), axis);
 }
 
 void Button::release(bool click) {
@@ -111,8 +129,9 @@ void Button::release(bool click) {
     if (!interactable || !live()) return;
     bool wasHeld = held_;
     held_ = false;
-    invokeBindings(onRelease);
-    if (click && wasHeld && live()) invokeBindings(onClick);
+    std::string path = g_controlLog ? object().path() : std::string();
+    logControl("release", path, invokeBindings(onRelease));
+    if (click && wasHeld && live()) logControl("click", path, invokeBindings(onClick));
 }
 
 void Button::queuePress() {
@@ -137,7 +156,8 @@ void Slider::setValue(float v) {
     if (nv == value_) return;
     value_ = nv;
     Json j = value_;
-    invokeBindings(onValueChanged, &j);
+    std::string path = g_controlLog ? object().path() : std::string();
+    logControl("slider", path, invokeBindings(onValueChanged, &j));
 }
 
 void Slider::queueValue(float v) {

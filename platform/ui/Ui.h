@@ -31,7 +31,8 @@ struct UiEvent {
 void setUiTap(std::function<void(const UiEvent&)> tap);
 
 // Calls every binding in order; `value` replaces the argument when given (sliders).
-void invokeBindings(const std::vector<EventBinding>& bindings, const Json* value = nullptr);
+// Returns how many ran without an error.
+int invokeBindings(const std::vector<EventBinding>& bindings, const Json* value = nullptr);
 
 // Which window edges an element keeps its reference distance to. Auto takes the anchor of
 // the nearest ancestor that has an on-screen element, else Center.
@@ -113,6 +114,10 @@ class Button : public Component {
 // Told of every press of an interactable button that is not a hold control (the window
 // plays its click); nobody listens headless.
 void setButtonPressObserver(std::function<void(Button&)> observer);
+// When on, every control event that reaches a live control is a debug log line,
+// "control: press PATH handlers N" (likewise release, click, slider; a hold button adds
+// "axis NAME"), so a test outside the process can see what a click reached. Off by default.
+void setControlLog(bool on);
 
 class Slider : public Component {
     HY_TYPE(Slider)

@@ -15,9 +15,9 @@
 #include "platform/input/Input.h"
 #include "platform/render/Render.h"
 #include "platform/render/WindowConfig.h"
+#include "platform/ui/PointerInput.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiLayout.h"
-#include "platform/ui/UiPointers.h"
 #include "platform/window/GlRenderer.h"
 #include "platform/window/UiRenderer.h"
 
@@ -128,9 +128,7 @@ struct Window::Impl {
     GlRenderer renderer;
     bool imgui = false;
     UiList ui;
-    UiPointers pointers;
     UiRenderer uiRenderer;
-    UiCanvas canvas;
     GLsync inFlight = nullptr;
     bool paced = false;                 // the swap waits for the display
     Uint64 last = 0;                    // when the previous frame began
@@ -170,6 +168,77 @@ struct Window::Impl {
             if (a == PadAxis::LeftY || a == PadAxis::RightY) v = -v;
             gp.setAxis(a, v);
         }
+    }
+    // The mouse and fingers, in window points, to the one pointer path the replays use too.
+    void pointerEvent(const SDL_Event& e, int winW, int winH) {
+        PointerInput& pi = pointerInput();
+        auto button = [&](bool down) {
+            if (e.button.which == SDL_TOUCH_MOUSEID) return; // a finger comes as a finger
+            bool right = e.button.button == SDL_BUTTON_RIGHT;
+            if (!right && e.button.button != SDL_BUTTON_LEFT) return;
+            Vec2 p{float(e.button.x), float(e.button.y)};
+            down ? pi.down(PointerInput::kMouse, p, right) : pi.up(PointerInput::kMouse, p, right);
+        };
+        switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            button(true);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            button(false);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            if (input().cursorLocked())
+                pi.look({float(e.motion.xrel), float(e.motion.yrel)});
+            else
+                pi.move(PointerInput::kMouse, {float(e.motion.x), float(e.motion.y)});
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            long id = long(e.tfinger.fingerId & 0x3FFFFFFF);
+            Vec2 p{e.tfinger.x * float(winW), e.tfinger.y * float(winH)};
+            if (e.type == SDL_FINGERDOWN)
+                pi.down(id, p);
+            else if (e.type == SDL_FINGERUP)
+                pi.up(id, p);
+            else
+                pi.move(id, p);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    // --controls-report: what a test outside the process needs to click every control.
+    // Rewritten every frame with the frame's number first, so a reader can wait for frames
+    // (not wall time) to pass on a slow machine.
+    long reportFrame = 0;
+    void reportControls(Runtime& rt, const std::string& path, int winW, int winH) {
+        UiCanvas c = UiCanvas::forWindow(float(winW), float(winH));
+        std::string t = "scene\t" + (rt.activeScene() ? rt.activeScene()->name() : std::string()) + "\n";
+        t += "window\t" + std::to_string(winW) + "\t" + std::to_string(winH) + "\n";
+        char buf[160];
+        for (const UiElement& e : ui.elements()) {
+            if ((e.kind != UiKind::Button && e.kind != UiKind::Slider) || !UiList::visible(e)) continue;
+            bool usable = e.kind == UiKind::Button ? static_cast<Button*>(e.component)->interactable
+                                                   : static_cast<Slider*>(e.component)->interactable;
+            UiRect r = UiList::rectOf(e, c);
+            // Whether a press at its drawn centre reaches it, or something drawn over it.
+            bool reached = ui.hit({(r.x0 + r.x1) * 0.5f, (r.y0 + r.y1) * 0.5f}, c) == e.component;
+            std::snprintf(buf, sizeof buf, "\t%.1f\t%.1f\t%.1f\t%.1f\t%s\t%s\n", r.x0, r.y0, r.x1, r.y1,
+                          usable ? "usable" : "disabled", reached ? "reached" : "covered");
+            t += std::string(e.kind == UiKind::Button ? "button\t" : "slider\t") +
+                 e.component->object().path() + buf;
+        }
+        t = "frame\t" + std::to_string(++reportFrame) + "\n" + t;
+        // Written whole and then renamed, so a reader never sees half a report.
+        std::string tmp = path + ".tmp";
+        std::FILE* f = std::fopen(tmp.c_str(), "wb");
+        bool ok = f && std::fwrite(t.data(), 1, t.size(), f) == t.size();
+        if (f) ok = std::fclose(f) == 0 && ok;
+        if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0)
+            log::error("controls report: cannot write " + path);
     }
     size_t urlsSeen = 0;
     std::string configPath;
@@ -340,12 +409,10 @@ bool Window::playFrame(Runtime& rt, long frame) {
     SDL_Event e;
     bool quit = false;
     float wheel = 0;
-    Vec2 mouse;
     int winW = 0, winH = 0;
     SDL_GetWindowSize(impl_->win, &winW, &winH);
     Impl& m = *impl_;
-    m.ui.update(rt);
-    m.canvas = UiCanvas::forWindow(float(winW), float(winH));
+    pointerInput().setWindowSize(float(winW), float(winH));
     while (SDL_PollEvent(&e)) {
         if (e.type == SDL_QUIT) quit = true;
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F11 && !e.key.repeat) m.toggleFullscreen();
@@ -357,32 +424,13 @@ bool Window::playFrame(Runtime& rt, long frame) {
                     in.keyUp(*k);
                 m.held[size_t(*k)] = e.type == SDL_KEYDOWN;
             }
-        bool fromTouch = (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) &&
-                         e.button.which == SDL_TOUCH_MOUSEID;
-        if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT && !fromTouch)
-            m.pointers.down(-1, {float(e.button.x), float(e.button.y)}, m.ui, m.canvas);
-        if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT && !fromTouch)
-            m.pointers.up(-1, {float(e.button.x), float(e.button.y)}, m.ui, m.canvas);
-        if (e.type == SDL_MOUSEMOTION && e.motion.which != SDL_TOUCH_MOUSEID) {
-            mouse = mouse + Vec2{float(e.motion.xrel), float(-e.motion.yrel)};
-            m.pointers.move(-1, {float(e.motion.x), float(e.motion.y)}, m.ui, m.canvas);
-        }
-        if (e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP || e.type == SDL_FINGERMOTION) {
-            long id = long(e.tfinger.fingerId & 0x3FFFFFFF);
-            Vec2 p{e.tfinger.x * float(winW), e.tfinger.y * float(winH)};
-            if (e.type == SDL_FINGERDOWN)
-                m.pointers.down(id, p, m.ui, m.canvas);
-            else if (e.type == SDL_FINGERUP)
-                m.pointers.up(id, p, m.ui, m.canvas);
-            else
-                m.pointers.move(id, p, m.ui, m.canvas);
-        }
+        m.pointerEvent(e, winW, winH);
         if (e.type == SDL_MOUSEWHEEL) wheel += float(e.wheel.y);
         m.padEvent(e);
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
             in.releaseAll();
             std::fill(std::begin(m.held), std::end(m.held), false);
-            m.pointers.cancelAll();
+            pointerInput().cancelAll();
         }
         // Losing and regaining focus is the desktop's going to the background and back.
         if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
@@ -394,17 +442,9 @@ bool Window::playFrame(Runtime& rt, long frame) {
     auto h = [&](Key k) { return m.held[size_t(k)] ? 1.0f : 0.0f; };
     in.setAxis("Horizontal", clamp(h(Key::Right) + h(Key::D) - h(Key::Left) - h(Key::A), -1.0f, 1.0f));
     in.setAxis("Vertical", clamp(h(Key::Up) + h(Key::W) - h(Key::Down) - h(Key::S), -1.0f, 1.0f));
-    // Mouse look only while the right button is held, so the on-screen controls stay usable.
-    bool look = ((SDL_GetMouseState(nullptr, nullptr) & SDL_BUTTON(SDL_BUTTON_RIGHT)) &&
-                 !impl_->pointers.holds(-1)) ||
-                in.cursorLocked();
-    in.setAxis("Mouse X", look ? mouse.x * 0.1f : 0.0f);
-    in.setAxis("Mouse Y", look ? mouse.y * 0.1f : 0.0f);
+    // The view turns by dragging (PointerInput); only a script's cursor lock takes the pointer.
     in.setAxis("Mouse ScrollWheel", wheel * 0.1f);
     SDL_SetRelativeMouseMode(in.cursorLocked() ? SDL_TRUE : SDL_FALSE);
-    int mx = 0, my = 0;
-    SDL_GetMouseState(&mx, &my);
-    in.setPointer({float(mx), float(my)});
 
     Uint64 now = SDL_GetPerformanceCounter();
     double dt = opts_.fixedFrameTime > 0 ? opts_.fixedFrameTime
@@ -420,6 +460,7 @@ bool Window::playFrame(Runtime& rt, long frame) {
     // The layer is laid out in window points and drawn at the drawable's pixels.
     UiCanvas drawn = UiCanvas::forWindow(float(w), float(hgt));
     if (opts_.overlay) impl_->uiRenderer.draw(impl_->ui, drawn);
+    if (!opts_.controlsReport.empty()) m.reportControls(rt, opts_.controlsReport, winW, winH);
     if (!opts_.screenshot.empty() && opts_.frames && frame == opts_.frames - 1)
         m.shot = saveScreenshot(opts_.screenshot) ? Impl::Shot::Written : Impl::Shot::Failed;
     SDL_GL_SwapWindow(impl_->win);

@@ -28,6 +28,9 @@ struct WindowOptions {
     int frameCap = 120;
     // Every frame this long (seconds) instead of the wall clock's time (recording); 0: off.
     double fixedFrameTime = 0;
+    // When set, the drawn rectangle of each visible on-screen control is written to this
+    // file after every frame, below the frame's number (a test outside the process clicks them).
+    std::string controlsReport;
     // Draw the on-screen layer over the view (off for stills of a scene: shop previews).
     bool overlay = true;
 };

@@ -13,7 +13,9 @@
 #include "platform/scene_io/ReplayRunner.h"
 #include "platform/scene_io/SceneLibrary.h"
 #include "platform/scene_io/StateHash.h"
+#include "platform/ui/PointerInput.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/UiLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -479,9 +481,29 @@ TEST_F(BinaryTest, ARecordedRunPlaysBackHeadlessToTheSameState) {
         frames(40, 0.3f, 0.5f);
         Button* lift = findObject("Canvas/Lift")->get<Button>();
         ASSERT_NE(lift, nullptr);
-        lift->queuePress();
-        frames(20, 0, 0);
-        lift->queueRelease();
+        // The first lift as a player's mouse does it, at the button's drawn centre in a
+        // 1280 x 720 window, with a small slip while held; a drag on the view turns it.
+        UiList layer;
+        layer.update(rt);
+        UiCanvas canvas = UiCanvas::forWindow(1280, 720);
+        Vec2 centre;
+        for (const UiElement& e : layer.elements())
+            if (e.component == lift) {
+                UiRect r = UiList::rectOf(e, canvas);
+                centre = {(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2};
+            }
+        ASSERT_GT(centre.x, 0);
+        PointerInput& pi = pointerInput();
+        pi.setWindowSize(1280, 720);
+        pi.down(PointerInput::kMouse, centre);
+        frames(10, 0, 0);
+        pi.move(PointerInput::kMouse, centre + Vec2{3, 2});
+        frames(10, 0, 0);
+        pi.up(PointerInput::kMouse, centre + Vec2{3, 2});
+        pi.down(3, {640, 200});
+        pi.move(3, {700, 180});
+        frames(2, 0, 0);
+        pi.up(3, {700, 180});
         input().keyDown(Key::Space);
         frames(30, 0, 0);
         input().keyUp(Key::Space);
@@ -497,7 +519,13 @@ TEST_F(BinaryTest, ARecordedRunPlaysBackHeadlessToTheSameState) {
     }
     const std::string text = readAll(file);
     EXPECT_NE(text.find("prefs int TruckLevelNumforklift 1\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("press Canvas/Lift\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("window 1280 720\npointer down "), std::string::npos) << text;
+    EXPECT_NE(text.find("pointer move 700 180 finger 3\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("axis \"Mouse X\""), std::string::npos) << "the drag is its pointer lines" << text;
+    // The pointer's press is its pointer lines; only the direct press is a press line.
+    size_t first = text.find("press Canvas/Lift\n");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find("press Canvas/Lift\n", first + 1), std::string::npos) << text;
     EXPECT_NE(text.find("cancel Canvas/Lift\n"), std::string::npos) << text;
     EXPECT_NE(text.find("key down Space\n"), std::string::npos) << text;
     // Axes written every frame but unchanged are one line.

@@ -4,6 +4,7 @@
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/scene_io/ReplayProbe.h"
+#include "platform/ui/PointerInput.h"
 #include "platform/ui/Ui.h"
 #include "platform/ui/UiLayout.h"
 #include "platform/ui/UiPointers.h"
@@ -169,6 +170,72 @@ TEST_F(UiFixture, AFingerThatSlidesOffReleasesWithoutAClick) {
     frame();
     EXPECT_EQ(probe.count, 21);
     EXPECT_FALSE(b.held());
+}
+
+// The pointer path the window and the replays share: a press lands on what is drawn under
+// it, and a drag anywhere else (or with the right button anywhere) turns the view.
+struct PointerFixture : UiFixture {
+    PointerInput& pi = pointerInput();
+    void SetUp() override { pi.setWindowSize(1920, 1080); }
+    Vec2 look() const { return {input().axis("Mouse X"), input().axis("Mouse Y")}; }
+};
+
+TEST_F(PointerFixture, AClickLandsOnTheButtonAndADragElsewhereTurnsTheView) {
+    Button& b = button("Play", {960, 540, 0});
+    b.onClick.push_back({&b.object(), "ReplayProbe", "Count", {}});
+    auto& probe = *b.object().get<ReplayProbe>();
+    frame();
+    pi.down(PointerInput::kMouse, at(960, 540));
+    pi.move(PointerInput::kMouse, at(1000, 500)); // still on it: no turn
+    pi.up(PointerInput::kMouse, at(1000, 500));
+    frame();
+    EXPECT_EQ(probe.count, 1);
+    EXPECT_EQ(look(), (Vec2{0, 0}));
+    EXPECT_FALSE(pi.dragging());
+
+    // On the open view: a drag of 30 right and 20 up turns by 0.1 a pixel, for one frame.
+    pi.down(PointerInput::kMouse, at(200, 900));
+    EXPECT_TRUE(pi.dragging());
+    pi.move(PointerInput::kMouse, at(220, 910));
+    pi.move(PointerInput::kMouse, at(230, 920));
+    frame();
+    EXPECT_NEAR(look().x, 3, 1e-4);
+    EXPECT_NEAR(look().y, 2, 1e-4);
+    frame();
+    EXPECT_EQ(look(), (Vec2{0, 0})) << "no movement, no turn";
+    pi.up(PointerInput::kMouse, at(960, 540)); // lifted over the button: the drag moved there
+    frame();
+    EXPECT_EQ(probe.count, 1) << "a drag that ends on a button does not click it";
+    frame();
+
+    // The right button turns the view even over a button, and never presses it.
+    pi.down(PointerInput::kMouse, at(960, 540), true);
+    pi.move(PointerInput::kMouse, at(950, 540));
+    pi.up(PointerInput::kMouse, at(950, 540), true);
+    frame();
+    EXPECT_NEAR(look().x, -1, 1e-4);
+    EXPECT_FALSE(b.held());
+    EXPECT_EQ(probe.count, 1);
+}
+
+TEST_F(PointerFixture, OneFingerHoldsThrottleWhileAnotherTurnsTheView) {
+    Button& gas = button("Gas", {1770, 150, 0});
+    gas.axis = "Vertical";
+    frame();
+    pi.down(1, at(1770, 150));
+    pi.down(2, at(900, 700));
+    pi.move(2, at(880, 700));
+    pi.move(1, at(1760, 150)); // a thumb shifting on its pedal turns nothing
+    frame();
+    EXPECT_FLOAT_EQ(input().axis("Vertical"), 1);
+    EXPECT_NEAR(look().x, -2, 1e-4);
+    // Focus lost: all let go, the pedal without a click, the turn without a jump.
+    pi.move(2, at(800, 700));
+    pi.cancelAll();
+    frame();
+    EXPECT_FLOAT_EQ(input().axis("Vertical"), 0);
+    EXPECT_EQ(look(), (Vec2{0, 0}));
+    EXPECT_FALSE(pi.isDown(1) || pi.isDown(2));
 }
 
 } // namespace

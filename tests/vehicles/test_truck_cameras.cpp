@@ -111,14 +111,15 @@ TEST_F(Orbit, UnsetPointLeavesTheCameraButZoomAndReleaseStillWork) {
     EXPECT_FLOAT_EQ(cam->yawGain(), 0);
 }
 
-TEST_F(Orbit, MouseReleaseKeyFreesTheCursorAndStopsTurning) {
+// The pointer stays free for the on-screen layer: the cameras never lock it, and the
+// mouse key only stops the turning while it is held.
+TEST_F(Orbit, MouseKeyStopsTurningAndNeverLocksTheCursor) {
     frame();
-    EXPECT_TRUE(input().cursorLocked()) << "locked before the orbit camera's first frame";
-    EXPECT_FALSE(input().cursorVisible());
+    EXPECT_FALSE(input().cursorLocked()) << "free from the orbit camera's first frame";
+    EXPECT_TRUE(input().cursorVisible());
     input().keyDown(Key::M);
     frame();
     EXPECT_FALSE(input().cursorLocked());
-    EXPECT_TRUE(input().cursorVisible());
     EXPECT_FLOAT_EQ(cam->yawGain(), 0);
     EXPECT_FLOAT_EQ(cab->yawGain(), 0);
     frame(3, 3); // still follows, does not turn
@@ -131,8 +132,8 @@ TEST_F(Orbit, MouseReleaseKeyFreesTheCursorAndStopsTurning) {
     EXPECT_FLOAT_EQ(cam->yawGain(), 250);
     EXPECT_FLOAT_EQ(cam->pitchGain(), 120);
     EXPECT_FLOAT_EQ(cab->yawGain(), 250);
-    EXPECT_TRUE(input().cursorLocked());
-    EXPECT_FALSE(input().cursorVisible());
+    EXPECT_FALSE(input().cursorLocked());
+    EXPECT_TRUE(input().cursorVisible());
 }
 
 TEST(CabinCamera, DoesNotLockTheCursorOnItsOwn) {

@@ -354,6 +354,22 @@ TEST_F(PowerPanel, CabinCameraOnlyWhileTheTruckIsOff) {
     EXPECT_TRUE(orbitCam->enabled());
 }
 
+TEST_F(PowerPanel, CameraButtonSwitchesEvenWhileTheTruckRuns) {
+    power->StartTruck();
+    power->SwitchCamera();
+    EXPECT_TRUE(power->cabinCameraActive());
+    EXPECT_TRUE(cabinCam->enabled());
+    EXPECT_FALSE(orbitCam->enabled());
+    press(Key::C); // the key and the button share one state: the key goes back to orbit
+    EXPECT_FALSE(power->cabinCameraActive());
+    EXPECT_TRUE(orbitCam->enabled());
+    power->SwitchCamera();
+    power->SwitchCamera();
+    EXPECT_FALSE(power->cabinCameraActive());
+    EXPECT_TRUE(orbitCam->enabled());
+    EXPECT_FALSE(cabinCam->enabled());
+}
+
 TEST_F(PowerPanel, SecondTrailerAndItsIcon) {
     power->OnTrailer2(); // truck off
     power->OnImageOnTraile();
