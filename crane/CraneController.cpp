@@ -378,7 +378,8 @@ void CraneController::telescopeStep(bool extend) {
         p->arrowPos1 += (extend ? -1 : 1) * p->speesArrowPos1 * dt();
         p->InMeter();
         p->IndicatorCranePos1();
-        p->meterArrowPos1 += extend ? -1 : 1;
+        // Drawn out reads larger, as the marker moves; drawn in is 0.
+        p->meterArrowPos1 += extend ? 1 : -1;
     }
     arrowFor_Bool = extend;
 }

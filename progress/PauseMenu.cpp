@@ -1,10 +1,18 @@
 #include "progress/PauseMenu.h"
 
+#include "platform/render/Render.h"
 #include "progress/Success.h"
 
 void PauseMenu::onFrame() {
     // Frame calls run at time scale 0 too, so the key can also resume.
     if (pauseKey != hy::Key::None && hy::input().pressed(pauseKey)) Toggle();
+    // The quality buttons belong to the completion screen; the mark follows whatever they set.
+    if (settings && settings->activeInHierarchy()) showMarks();
+}
+
+void PauseMenu::showMarks() {
+    for (size_t i = 0; i < qualityMarks.size(); ++i)
+        if (qualityMarks[i]) qualityMarks[i]->setActive(int(i) == hy::qualityLevel());
 }
 
 void PauseMenu::Pause() {
@@ -38,6 +46,7 @@ void PauseMenu::Exit() {
 
 void PauseMenu::Settings() {
     if (settings) settings->setActive(true);
+    showMarks();
 }
 
 void PauseMenu::CloseSettings() {
@@ -49,6 +58,7 @@ HY_REGISTER(PauseMenu) {
         .field("settings", &PauseMenu::settings)
         .field("screen", &PauseMenu::screen)
         .field("pauseKey", &PauseMenu::pauseKey)
+        .field("qualityMarks", &PauseMenu::qualityMarks)
         .handler("Pause", &PauseMenu::Pause)
         .handler("Resume", &PauseMenu::Resume)
         .handler("Toggle", &PauseMenu::Toggle)

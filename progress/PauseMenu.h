@@ -6,15 +6,18 @@
 #include "platform/core/Registry.h"
 #include "platform/input/Input.h"
 
+#include <vector>
+
 class Success;
 
 class PauseMenu : public hy::Behaviour {
     HY_TYPE(PauseMenu)
   public:
-    hy::SceneObject* panel = nullptr;    // shown while paused
-    hy::SceneObject* settings = nullptr; // the settings page inside the panel
-    Success* screen = nullptr;           // whose dur / devam / Retry / Exit are used
-    hy::Key pauseKey = hy::Key::Escape;  // toggles the panel
+    hy::SceneObject* panel = nullptr;           // shown while paused
+    hy::SceneObject* settings = nullptr;        // the settings page inside the panel
+    Success* screen = nullptr;                  // whose dur / devam / Retry / Exit are used
+    hy::Key pauseKey = hy::Key::Escape;         // toggles the panel
+    std::vector<hy::SceneObject*> qualityMarks; // entry i shown on the settings page while quality i is set
 
     void onFrame() override;
 
@@ -25,6 +28,7 @@ class PauseMenu : public hy::Behaviour {
     void Exit();
     void Settings();
     void CloseSettings();
+    void showMarks();
 
     bool paused() const { return panel && panel->activeSelf(); }
 };

@@ -188,6 +188,24 @@ TEST_F(CraneFixture, TelescopeFirstStepAfterReversal) {
         expectNear(sections[i]->transform().localPosition(), {0, 0, float(i + 1)});
 }
 
+// The TELESCOPE reading grows as the sections draw out and is back at 0 drawn in, where
+// the stow gate wants it.
+TEST_F(CraneFixture, TelescopeReadingGrowsDrawnOut) {
+    crane->koluzatac();
+    frame(10);
+    crane->koluzaltdur();
+    const int out = std::stoi(panel->textPosition1->text);
+    EXPECT_GT(out, 5);
+    EXPECT_GT(sections[0]->transform().localPosition().z, 0.5f);
+    crane->kolkisaltac();
+    frame(4);
+    EXPECT_LT(std::stoi(panel->textPosition1->text), out);
+    frame(20);
+    crane->kolkisaltdur();
+    expectNear(sections[0]->transform().localPosition(), {0, 0, 0});
+    EXPECT_EQ(panel->textPosition1->text, "0");
+}
+
 TEST_F(CraneFixture, HaulInStopsOneStepBelowZeroByKeyButtonOrBoth) {
     startWork();
     enum Input { Key, Button, Both };

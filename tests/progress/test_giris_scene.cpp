@@ -5,6 +5,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/scene_io/SceneLibrary.h"
 #include "platform/ui/Ui.h"
+#include "platform/ui/UiLayout.h"
 #include "progress/LevelSelect.h"
 #include "progress/LevelSelectForklift.h"
 #include "progress/LevelSelectTraktor.h"
@@ -94,6 +95,89 @@ TEST(GirisScene, EverySeriesScreenCoversEachLockedLevelWithAClickableLock) {
             EXPECT_EQ(catcher->onClick[0].handler, "Show");
             EXPECT_FALSE(catcher->onClick[0].arg->get<std::string>().empty());
         }
+    }
+}
+
+// Every select screen shows each level's stars and best time from the slot its series'
+// judge records into; a level's stars and time are its own objects.
+TEST(GirisScene, EverySeriesScreenShowsEachLevelsRecordsFromItsOwnSlot) {
+    hy::prefs().open(":memory:");
+    hy::SceneLibrary lib;
+    lib.addFolder(std::string(HY_SOURCE_DIR) + "/scenes");
+    hy::Runtime rt;
+    lib.registerWith(rt);
+    ASSERT_TRUE(rt.loadSceneNow("giris"));
+    const struct {
+        const char* name;
+        int levels;
+        int recordBase;
+        const char* starKey;
+    } screens[] = {
+        {"TruckSelect", 6, 0, "Star"},      {"ForkliftSelect", 6, 10, "Star"},
+        {"TractorSelect", 4, 20, "Star"},   {"CraneSelect", 5, 30, "Star"},
+        {"DozerSelect", 4, 0, "Stardozer"}, {"BackhoeSelect", 4, 0, "Starkepce"},
+    };
+    for (const auto& s : screens) {
+        SCOPED_TRACE(s.name);
+        const std::string root = std::string("Canvas/") + s.name;
+        hy::SceneObject* screen = rt.scene().find(root);
+        ASSERT_TRUE(screen);
+        const SeriesLevelSelect* select = nullptr;
+        for (auto* c : screen->getAll<SeriesLevelSelect>())
+            if (!c->bestTime.empty()) select = c;
+        ASSERT_TRUE(select) << "no screen component shows records";
+        EXPECT_EQ(select->recordBase, s.recordBase);
+        EXPECT_EQ(select->starKey, s.starKey);
+        ASSERT_EQ(select->bestTime.size(), size_t(s.levels));
+        ASSERT_EQ(select->star1Level.size(), size_t(s.levels));
+        ASSERT_EQ(select->star2Level.size(), size_t(s.levels));
+        ASSERT_EQ(select->star3Level.size(), size_t(s.levels));
+        for (int i = 0; i < s.levels; ++i) {
+            SCOPED_TRACE(i);
+            const std::string level = root + "/Level" + std::to_string(i);
+            EXPECT_EQ(&select->bestTime[size_t(i)]->object(), rt.scene().find(level + "/Time"));
+            EXPECT_EQ(select->star1Level[size_t(i)], rt.scene().find(level + "/Stars/Star1"));
+            EXPECT_EQ(select->star2Level[size_t(i)], rt.scene().find(level + "/Stars/Star2"));
+            EXPECT_EQ(select->star3Level[size_t(i)], rt.scene().find(level + "/Stars/Star3"));
+        }
+    }
+}
+
+// A locked level's notice, shown on its screen, covers no button: BACK and every level
+// still take the touch at their centres.
+TEST(GirisScene, TheLockedLevelNoticeCoversNoButton) {
+    hy::prefs().open(":memory:");
+    hy::SceneLibrary lib;
+    lib.addFolder(std::string(HY_SOURCE_DIR) + "/scenes");
+    hy::Runtime rt;
+    lib.registerWith(rt);
+    ASSERT_TRUE(rt.loadSceneNow("giris"));
+    for (const char* name :
+         {"TruckSelect", "ForkliftSelect", "TractorSelect", "CraneSelect", "DozerSelect", "BackhoeSelect"}) {
+        SCOPED_TRACE(name);
+        hy::SceneObject* screen = rt.scene().find(std::string("Canvas/") + name);
+        ASSERT_TRUE(screen && screen->child("Notice"));
+        rt.scene().find("Canvas/Main")->setActive(false);
+        screen->setActive(true);
+        screen->child("Notice")->setActive(true);
+        rt.frame(1.0 / 60);
+        hy::UiList list;
+        list.update(rt);
+        const hy::UiCanvas canvas = hy::UiCanvas::forWindow(1280, 720);
+        const hy::Image* notice = screen->child("Notice")->get<hy::Image>();
+        ASSERT_TRUE(notice);
+        const hy::UiRect n = canvas.rect(notice->position, notice->size, notice->anchor);
+        int buttons = 0;
+        for (const hy::UiElement& e : list.elements()) {
+            if (e.kind != hy::UiKind::Button || !hy::UiList::visible(e)) continue;
+            ++buttons;
+            const hy::UiRect r = hy::UiList::rectOf(e, canvas);
+            EXPECT_FALSE(r.x0 < n.x1 && n.x0 < r.x1 && r.y0 < n.y1 && n.y0 < r.y1)
+                << "the notice covers " << e.component->object().name();
+        }
+        EXPECT_GT(buttons, 4);
+        screen->setActive(false);
+        rt.scene().find("Canvas/Main")->setActive(true);
     }
 }
 

@@ -36,7 +36,8 @@ struct ShippedScenes : ::testing::Test {
 
 TEST_F(ShippedScenes, ThePauseMenuAndItsControlsScreenTakeTheTouchesOnTheirButtons) {
     // The open panel, and the one that opens over it.
-    const char* const layers[] = {"Canvas/Pause/Panel", "Canvas/Pause/Panel/Controls/Panel"};
+    const char* const layers[] = {"Canvas/Pause/Panel", "Canvas/Pause/Panel/Settings",
+                                  "Canvas/Pause/Panel/Controls/Panel"};
     for (const char* scene : {"oyun", "oyunmap2", "oyun2", "traktor", "vinc", "dozer", "kepce"}) {
         SCOPED_TRACE(scene);
         ASSERT_TRUE(rt.loadSceneNow(scene));
@@ -66,6 +67,10 @@ TEST_F(ShippedScenes, ThePauseMenuAndItsControlsScreenTakeTheTouchesOnTheirButto
                 // nothing: never a button of something drawn over it or under it.
                 hy::Image* back = panel->child("Back") ? panel->child("Back")->get<hy::Image>() : nullptr;
                 ASSERT_TRUE(back);
+                // A page over the pause panel hides it, not just dims it.
+                if (std::string(path) == layers[1]) {
+                    EXPECT_EQ(back->color.a, 1) << "the panel under it shows through";
+                }
                 hy::UiRect face = canvas.rect(back->position, back->size, back->anchor);
                 for (int i = 1; i < 24; ++i)
                     for (int j = 1; j < 16; ++j) {
