@@ -62,16 +62,17 @@ HY_REGISTER(CraneController) {
         .field("myRotationArrow0", &C::myRotationArrow0)
         .field("pisA", &C::pisA)
         .field("pisB", &C::pisB)
-        .field("arrowFor", &C::arrowFor)
-        .field("forArrow_0", &C::forArrow_0)
-        .field("backArrow_0", &C::backArrow_0)
-        .field("forArrow_1", &C::forArrow_1)
-        .field("backArrow_1", &C::backArrow_1)
-        .field("forArrow_2", &C::forArrow_2)
-        .field("backArrow_2", &C::backArrow_2)
-        .field("forArrow_3", &C::forArrow_3)
-        .field("backArrow_3", &C::backArrow_3)
-        .field("speedArrowFor", &C::speedArrowFor)
+        .field("arrowFor", &C::arrowFor);
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string n = std::to_string(i);
+        t.property<Vec3>(
+             "forArrow_" + n, [i](const C& c) { return c.forArrow[i]; },
+             [i](C& c, const Vec3& v) { c.forArrow[i] = v; })
+            .property<Vec3>(
+                "backArrow_" + n, [i](const C& c) { return c.backArrow[i]; },
+                [i](C& c, const Vec3& v) { c.backArrow[i] = v; });
+    }
+    t.field("speedArrowFor", &C::speedArrowFor)
         .field("arrowFor_Bool", &C::arrowFor_Bool)
         .field("onHook_Bool", &C::onHook_Bool)
         .field("arrowToHook", &C::arrowToHook)
@@ -403,10 +404,8 @@ void CraneController::Arron0DOWN() {
 }
 
 void CraneController::ArrowFor() {
-    const Vec3 fore[4] = {forArrow_0, forArrow_1, forArrow_2, forArrow_3};
-    const Vec3 back[4] = {backArrow_0, backArrow_1, backArrow_2, backArrow_3};
     for (size_t i = 0; i < 4; ++i)
-        stepTowards(arrowFor[i], arrowFor_Bool ? fore[i] : back[i], speedArrowFor);
+        stepTowards(arrowFor[i], arrowFor_Bool ? forArrow[i] : backArrow[i], speedArrowFor);
 }
 
 void CraneController::SoundPitchCraneON() {

@@ -42,10 +42,9 @@ class CraneController : public CraneModeLink {
     hy::Transform* pisB = nullptr;
 
     std::array<hy::Transform*, 4> arrowFor{};
-    hy::Vec3 forArrow_0, backArrow_0;
-    hy::Vec3 forArrow_1, backArrow_1;
-    hy::Vec3 forArrow_2, backArrow_2;
-    hy::Vec3 forArrow_3, backArrow_3;
+    // Where each telescope section stands drawn out and drawn in (local positions); scenes
+    // name them forArrow_0 .. forArrow_3 and backArrow_0 .. backArrow_3.
+    std::array<hy::Vec3, 4> forArrow{}, backArrow{};
     float speedArrowFor = 0; // metres per second
 
   private:

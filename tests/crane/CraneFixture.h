@@ -124,10 +124,10 @@ class CraneFixture : public ::testing::Test {
             sections[i] = &s.createObject("Section" + std::to_string(i), &boom);
             crane->arrowFor[i] = &sections[i]->transform();
         }
-        crane->forArrow_0 = {0, 0, 1};
-        crane->forArrow_1 = {0, 0, 2};
-        crane->forArrow_2 = {0, 0, 3};
-        crane->forArrow_3 = {0, 0, 4};
+        crane->forArrow[0] = {0, 0, 1};
+        crane->forArrow[1] = {0, 0, 2};
+        crane->forArrow[2] = {0, 0, 3};
+        crane->forArrow[3] = {0, 0, 4};
         crane->speedArrowFor = 1; // 0.1 a step
 
         auto& head = s.createObject("Head", &boom);
