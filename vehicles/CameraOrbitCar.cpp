@@ -1,52 +1,29 @@
 #include "vehicles/CameraOrbitCar.h"
 
 #include "platform/input/Input.h"
-#include "platform/kits/CameraClearance.h"
-#include "vehicles/CameraMouse.h"
 #include "vehicles/KeyController.h"
 
-namespace {
-constexpr float kMouseGain = 0.02f;
-} // namespace
-
-float CameraOrbitCar::ClampAngle(float angle, float min, float max) {
-    if (angle < -360) angle += 360;
-    if (angle > 360) angle -= 360;
-    return hy::clamp(angle, min, max);
-}
-
 void CameraOrbitCar::onLateFrame() {
-    hy::Input& in = hy::input();
-    if (hy::Transform* point = cameraCraneTruck ? truckCam : craneCam) {
-        // The turn depends on the frame's pointer movement only, not on the frame time.
-        x += in.axis("Mouse X") * xSpeed * kMouseGain;
-        y -= in.axis("Mouse Y") * ySpeed * kMouseGain;
-        y = ClampAngle(y, yMinLi, yMaxLi);
-        hy::Quat r = hy::Quat::euler(y, x, 0);
-        transform().setRotation(r);
-        hy::Vec3 eye = point->position() + r * hy::Vec3{0, 0, -distance};
-        transform().setPosition(hy::clearEye(point->position(), eye, hy::machineOf(point)));
-    }
-    float wheel = in.axis("Mouse ScrollWheel");
+    orbit(cameraCraneTruck ? truckCam : craneCam);
+    float wheel = hy::input().axis("Mouse ScrollWheel");
     if (wheel > 0)
         distance -= 1;
     else if (wheel < 0)
         distance += 1;
-
-    cameramouse::mouseKey(keyControllerScript, xSpeed, ySpeed);
+    mouseKey();
 }
 
 HY_REGISTER(CameraOrbitCar) {
     using C = CameraOrbitCar;
-    t.field("keyControllerScript", &C::keyControllerScript)
+    t.field("keyControllerScript", as<C>(&C::keyControllerScript))
         .field("truckCam", &C::truckCam)
         .field("craneCam", &C::craneCam)
-        .field("distance", &C::distance)
-        .field("x", &C::x)
-        .field("y", &C::y)
-        .field("xSpeed", &C::xSpeed)
-        .field("ySpeed", &C::ySpeed)
-        .field("yMinLi", &C::yMinLi)
-        .field("yMaxLi", &C::yMaxLi)
+        .field("distance", as<C>(&C::distance))
+        .field("x", as<C>(&C::x))
+        .field("y", as<C>(&C::y))
+        .field("xSpeed", as<C>(&C::xSpeed))
+        .field("ySpeed", as<C>(&C::ySpeed))
+        .field("yMinLi", as<C>(&C::yMinLi))
+        .field("yMaxLi", as<C>(&C::yMaxLi))
         .field("cameraCraneTruck", &C::cameraCraneTruck);
 }
