@@ -20,6 +20,7 @@ HY_REGISTER(DeliveryJudge) {
         .field("star2", &DeliveryJudge::star2)
         .field("star3", &DeliveryJudge::star3)
         .field("summary", &DeliveryJudge::summary)
+        .field("award", &DeliveryJudge::award)
         .field("stars_", &DeliveryJudge::stars_);
 }
 
@@ -50,4 +51,5 @@ void DeliveryJudge::judge() {
     const CountdownWin win = recordCountdownWin(timeLeft(clock), records, level, threeStars, twoStars);
     stars_ = win.stars;
     showCountdownWin(win, star1, star2, star3, summary);
+    if (award) award->text = "Delivered : " + std::to_string(stars_) + (stars_ == 1 ? " star" : " stars");
 }

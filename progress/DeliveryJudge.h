@@ -29,6 +29,7 @@ class DeliveryJudge : public hy::Behaviour {
     hy::SceneObject* star2 = nullptr;
     hy::SceneObject* star3 = nullptr;
     hy::Text* summary = nullptr; // "Time left 2:31   Best 2:40"
+    hy::Text* award = nullptr;   // what the win earned, in the panel's middle: "Delivered : 2 stars"
 
     void onStart() override;
     void onFrame() override;
