@@ -599,10 +599,10 @@ void fillParticles() {
     hy::Vec3 at;
     if (hy::SceneObject* t = yard().rt.activeScene()->find("Truck")) at = t->transform().position();
     const hy::ParticleBudget b = hy::particleBudget(hy::qualityLevel());
-    std::uint32_t seed = 7;
+    std::uint32_t state = 7; // the random sequence's start value
     auto rnd = [&] {
-        seed = seed * 1664525u + 1013904223u;
-        return float(seed >> 8) / float(1u << 24);
+        state = state * 1664525u + 1013904223u;
+        return float(state >> 8) / float(1u << 24);
     };
     while (int(ps.alive()) < b.maxAlive) {
         hy::Particle p;

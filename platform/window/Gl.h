@@ -36,4 +36,8 @@ inline std::string glslSource(const char* src) {
     return s;
 }
 
+// A program from a vertex and a fragment shader in this dialect; compile and link errors go
+// to the error log (GL_LINK_STATUS says whether it linked).
+GLuint linkProgram(const char* vertex, const char* fragment);
+
 } // namespace hy::gl

@@ -11,36 +11,11 @@
 
 namespace hy {
 
-namespace {
-GLuint stage(GLenum type, const char* text) {
-    const std::string source = gl::glslSource(text);
-    const char* src = source.c_str();
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buf[2048];
-        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-        log::error(std::string("particle shader: ") + buf);
-    }
-    return s;
-}
-} // namespace
-
 GlParticles::GlParticles() = default;
 GlParticles::~GlParticles() = default;
 
 bool GlParticles::init() {
-    GLuint v = stage(GL_VERTEX_SHADER, shaders::kParticleVertex),
-           f = stage(GL_FRAGMENT_SHADER, shaders::kParticleFragment);
-    program_ = glCreateProgram();
-    glAttachShader(program_, v);
-    glAttachShader(program_, f);
-    glLinkProgram(program_);
-    glDeleteShader(v);
-    glDeleteShader(f);
+    program_ = gl::linkProgram(shaders::kParticleVertex, shaders::kParticleFragment);
     viewProj_ = glGetUniformLocation(program_, "viewProj");
     right_ = glGetUniformLocation(program_, "camRight");
     up_ = glGetUniformLocation(program_, "camUp");

@@ -20,8 +20,8 @@
 
 namespace hy {
 
+namespace gl {
 namespace {
-
 GLuint compile(GLenum type, const char* text) {
     GLuint s = glCreateShader(type);
     const std::string source = gl::glslSource(text);
@@ -38,7 +38,9 @@ GLuint compile(GLenum type, const char* text) {
     return s;
 }
 
-GLuint link(const char* vs, const char* fs) {
+} // namespace
+
+GLuint linkProgram(const char* vs, const char* fs) {
     GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
@@ -55,6 +57,10 @@ GLuint link(const char* vs, const char* fs) {
     }
     return p;
 }
+
+} // namespace gl
+
+namespace {
 
 // The default look (a warm sun 45 degrees up, a cool sky fill, a warm ground bounce).
 const Vec3 kSunColor{1.0f, 0.95f, 0.86f};
@@ -278,7 +284,7 @@ struct GlRenderer::Impl {
         LitProgram& p = meshPrograms[taps * 2 + (localLights ? 1 : 0)];
         if (!p.id) {
             std::string fs = shaders::meshFragment(taps, localLights);
-            p.id = link(shaders::kMeshVertex, fs.c_str());
+            p.id = gl::linkProgram(shaders::kMeshVertex, fs.c_str());
             p.locate();
         }
         return p;
@@ -948,11 +954,11 @@ struct GlRenderer::Impl {
     bool init() {
         for (bool lights : {false, true})
             meshProgram(qualityPreset(qualityLevel()).shadowTaps, lights);
-        sky.id = link(shaders::kSkyVertex, shaders::kSkyFragment);
+        sky.id = gl::linkProgram(shaders::kSkyVertex, shaders::kSkyFragment);
         sky.locate();
-        rope.id = link(shaders::kRopeVertex, shaders::kRopeFragment);
+        rope.id = gl::linkProgram(shaders::kRopeVertex, shaders::kRopeFragment);
         rope.locate();
-        shadowProg = link(shaders::kShadowVertex, shaders::kShadowFragment);
+        shadowProg = gl::linkProgram(shaders::kShadowVertex, shaders::kShadowFragment);
         shadowLvp = glGetUniformLocation(shadowProg, "lightViewProj");
         if (!particlePass.init()) log::error("renderer: the particle program did not link");
         glGenBuffers(1, &instanceVbo);
